@@ -1,8 +1,13 @@
 // The one calibration set of the library, kept in section "CAL" of its
 // calibration file through the profile functions, seven keys per channel.
+#include <sys/stat.h>
+#include <unistd.h>
 #include <windows.h>
 
+#include <platform/host_files.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -94,22 +99,77 @@ void readKey(const KeySpec& entry, int channel, CalibrationRecord* records, char
   }
 }
 
+// A copy of a file under a temporary name beside it, edited in place of
+// the file and renamed over it by commit(); removed when not committed.
+class StagedCopy {
+ public:
+  explicit StagedCopy(const char* windowsPath) : target_(plat::HostPath(windowsPath)) {
+    if (target_.empty()) return;
+    std::string bytes;
+    if (plat::CFile old = plat::OpenFile(windowsPath, "rb")) {
+      char block[65536];
+      size_t n = 0;
+      while ((n = std::fread(block, 1, sizeof block, old.get())) > 0) bytes.append(block, n);
+    }
+    std::string temporary = target_ + ".XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) return;
+    // The file keeps its mode; a new one gets what a plain create gives.
+    struct stat old {};
+    if (::stat(target_.c_str(), &old) == 0) {
+      ::fchmod(fd, old.st_mode & 07777);
+    } else {
+      const mode_t mask = ::umask(0);
+      ::umask(mask);
+      ::fchmod(fd, 0666 & ~mask);
+    }
+    ::close(fd);
+    path_ = temporary;
+    if (!plat::WriteWholeHostFile(path_, bytes.data(), bytes.size())) {
+      ::unlink(path_.c_str());
+      path_.clear();
+    }
+  }
+  ~StagedCopy() {
+    if (!path_.empty()) ::unlink(path_.c_str());
+  }
+  StagedCopy(const StagedCopy&) = delete;
+  StagedCopy& operator=(const StagedCopy&) = delete;
+
+  bool ready() const { return !path_.empty(); }
+  const char* path() const { return path_.c_str(); }
+  bool commit() {
+    if (path_.empty() || ::rename(path_.c_str(), target_.c_str()) != 0) return false;
+    path_.clear();
+    return true;
+  }
+
+ private:
+  std::string target_;
+  std::string path_;
+};
+
 }  // namespace
 }  // namespace vekmath
 
 using namespace vekmath;
 
+// The keys are written into a copy beside the file, which replaces it once
+// every key is in: a save cut off part-way (a full disk) leaves the set
+// that was saved before, not a mix of two.
 DLL_EXPORT LONG WINAPI SaveCalibration(const CalibrationRecord* records, const char* names, const char* units) {
   if (records == nullptr || names == nullptr || units == nullptr) return 0;
+  StagedCopy copy(kCalibrationFile);
+  if (!copy.ready()) return 0;
   for (int channel = 0; channel < CALIBRATION_CHANNELS; ++channel) {
     for (const KeySpec& entry : kKeys) {
       std::string value = valueToWrite(entry, channel, records, names, units);
-      if (!WritePrivateProfileStringA(kSection, keyName(entry, channel).c_str(), value.c_str(), kCalibrationFile)) {
+      if (!WritePrivateProfileStringA(kSection, keyName(entry, channel).c_str(), value.c_str(), copy.path())) {
         return 0;
       }
     }
   }
-  return CALIBRATION_CHANNELS;
+  return copy.commit() ? CALIBRATION_CHANNELS : 0;
 }
 
 DLL_EXPORT LONG WINAPI LoadCalibration(CalibrationRecord* records, char* names, char* units) {
