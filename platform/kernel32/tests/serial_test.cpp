@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <windows.h>
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <atomic>
 #include <cstring>
 #include <chrono>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -17,6 +19,16 @@ using Clock = std::chrono::steady_clock;
 
 long msSince(Clock::time_point start) {
   return static_cast<long>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
+// Whether a thread of this process sleeps in the kernel, as a reader blocked
+// on the port does.
+bool asleep(pid_t thread) {
+  std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const std::size_t name = line.rfind(')');
+  return name != std::string::npos && name + 2 < line.size() && line[name + 2] == 'S';
 }
 
 // A pseudo-terminal whose slave side is COM7; the test plays the serial unit
@@ -251,11 +263,17 @@ TEST_F(SerialTest, ClosingThePortEndsABlockedRead) {
   DWORD got = 0;
   BOOL ok = TRUE;
   DWORD error = 0;
+  std::atomic<pid_t> thread{0};
   std::thread reader([&] {
+    thread = static_cast<pid_t>(::syscall(SYS_gettid));
     ok = ReadFile(port, buffer, sizeof buffer, &got, nullptr);
     error = GetLastError();
   });
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // let the reader block
+  // The close must meet the read blocked: one that came before the read
+  // would leave it an invalid handle instead.
+  const Clock::time_point bound = Clock::now() + std::chrono::seconds(10);
+  while ((thread == 0 || !asleep(thread)) && Clock::now() < bound) std::this_thread::yield();
+  EXPECT_TRUE(asleep(thread)) << "the reader never blocked";
   ASSERT_TRUE(CloseHandle(port_));
   port_ = INVALID_HANDLE_VALUE;
   reader.join();
