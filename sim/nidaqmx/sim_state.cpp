@@ -1,5 +1,7 @@
 #include "sim_state.h"
 
+#include <platform/dllmain.h>
+
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -35,7 +37,44 @@ struct OwnedSim : Sim {
   }
 };
 
+void joinLeftThreads() {
+  std::vector<LeftThread> left;
+  {
+    Sim& s = sim();
+    std::lock_guard<std::mutex> lock(s.m);
+    left.swap(s.leftThreads);
+  }
+  for (LeftThread& l : left) {
+    if (l.thread.get_id() == std::this_thread::get_id()) {
+      l.thread.detach();  // a callback that unloads the library cannot wait for itself
+    } else {
+      l.thread.join();
+    }
+  }
+}
+
+// An unload waits for the threads callbacks left before the library goes;
+// at the process's end threads no longer run.
+BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID processEnds) {
+  if (reason == DLL_PROCESS_DETACH && processEnds == nullptr) joinLeftThreads();
+  return TRUE;
+}
+
 }  // namespace
+
+void leaveThread(LeftThread left) {
+  std::vector<LeftThread> ended;
+  {
+    Sim& s = sim();
+    std::lock_guard<std::mutex> lock(s.m);
+    auto running = std::partition(s.leftThreads.begin(), s.leftThreads.end(),
+                                  [](const LeftThread& l) { return !l.ended->load(); });
+    std::move(running, s.leftThreads.end(), std::back_inserter(ended));
+    s.leftThreads.erase(running, s.leftThreads.end());
+    s.leftThreads.push_back(std::move(left));
+  }
+  for (LeftThread& l : ended) l.thread.join();  // each has only its last steps to go
+}
 
 Sim& sim() {
   static OwnedSim instance;
@@ -160,3 +199,5 @@ Clock::time_point whenAcquired(const Task& t, uint64_t n) {
 }
 
 }  // namespace nisim
+
+ORVANE_DLLMAIN(nisim::DllMain)

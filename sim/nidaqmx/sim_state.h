@@ -59,6 +59,15 @@ struct Task {
   // Per channel of the task: the scripted values, or empty for the signal.
   std::vector<std::vector<int16_t>> scripts;
   std::thread worker;
+  std::shared_ptr<std::atomic<bool>> workerEnded;  // set as the worker's last step in the library
+};
+
+// A callback thread that its own callback left, by a stop and a start or by
+// a clear: it cannot join itself, and once its callback returns it still
+// runs in the library's code until it ends.
+struct LeftThread {
+  std::thread thread;
+  std::shared_ptr<std::atomic<bool>> ended;
 };
 
 struct Sim {
@@ -76,6 +85,9 @@ struct Sim {
   // names no task made soon after it.
   std::unordered_map<std::uintptr_t, std::shared_ptr<Task>> tasks;
   uint32_t lastHandle = 0;
+  // Joined by the unload, so that none runs in code that is gone; each
+  // leave joins those already ended, so a long run keeps none.
+  std::vector<LeftThread> leftThreads;
   std::deque<std::string> log;
   std::map<std::string, int32> injected;
   std::map<int32_t, std::vector<int16_t>> scripts;
@@ -102,6 +114,8 @@ daqmx::TaskHandle newHandle(Sim& s);
 
 // Stops the task and waits for its callback thread, unless called from it.
 void stopTask(Task& t);
+// Keeps a thread its own callback left (no lock held).
+void leaveThread(LeftThread left);
 Device* findDevice(Sim& s, const std::string& name);  // s.m held
 bool deviceExists(const std::string& name);
 

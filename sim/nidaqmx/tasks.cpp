@@ -39,6 +39,16 @@ void everyNWorker(std::shared_ptr<Task> t) {
   }
 }
 
+// Starts the task's callback thread (t->m held).
+void startWorker(const std::shared_ptr<Task>& t) {
+  auto ended = std::make_shared<std::atomic<bool>>(false);
+  t->worker = std::thread([t, ended] {
+    everyNWorker(t);
+    ended->store(true);
+  });
+  t->workerEnded = std::move(ended);
+}
+
 // Parses "DevN/aiK" and finds the device; empty device name on failure.
 bool parsePhysical(const std::string& entry, const char* kindPrefix, std::string& device, std::string& rest) {
   const std::size_t slash = entry.find('/');
@@ -194,26 +204,26 @@ DLL_EXPORT int32 WINAPI DAQmxStartTask(TaskHandle task) {
       scripts.push_back(it != s.scripts.end() ? it->second : std::vector<int16_t>());
     }
   }
-  std::thread stale;
+  LeftThread stale;
   {
     std::lock_guard<std::mutex> lock(t->m);
     if (t->cleared) return refuse(kErrInvalidTask, "Task specified is invalid or does not exist.");
     if (t->running) return refuse(kErrRunning, "The task is running already.");
     // A thread left by a stop from its own callback ends with it, or is
     // this one, when the callback starts the task again.
-    stale = std::move(t->worker);
+    stale = {std::move(t->worker), std::move(t->workerEnded)};
     t->scripts = std::move(scripts);
     t->readPos = 0;
     t->running = true;
     ++t->starts;
     t->triggered = !t->startTrigger || !s.hookTrigger.load();
     t->t0 = Clock::now();
-    if (t->callback != nullptr) t->worker = std::thread(everyNWorker, t);
+    if (t->callback != nullptr) startWorker(t);
   }
-  if (stale.joinable() && stale.get_id() == std::this_thread::get_id()) {
-    stale.detach();  // it returns from the callback and ends
-  } else if (stale.joinable()) {
-    stale.join();
+  if (stale.thread.joinable() && stale.thread.get_id() == std::this_thread::get_id()) {
+    leaveThread(std::move(stale));  // it returns from the callback and ends
+  } else if (stale.thread.joinable()) {
+    stale.thread.join();
   }
   return 0;
 }
@@ -244,8 +254,12 @@ DLL_EXPORT int32 WINAPI DAQmxClearTask(TaskHandle task) {
   stopTask(*t);
   // From its own callback the thread cannot be joined: it ends on its own,
   // and holds the task until then.
-  std::lock_guard<std::mutex> lock(t->m);
-  if (t->worker.joinable()) t->worker.detach();
+  LeftThread left;
+  {
+    std::lock_guard<std::mutex> lock(t->m);
+    left = {std::move(t->worker), std::move(t->workerEnded)};
+  }
+  if (left.thread.joinable()) leaveThread(std::move(left));
   return 0;
 }
 

@@ -278,4 +278,59 @@ TEST(NisimUnload, EndsATaskLeftRunning) {
   }
 }
 
+
+// A callback that stops and starts its own task, or clears it, is left by
+// the library to return and end on its own: the unload waits for that
+// thread, which still runs in the library once its callback returns.
+struct LeftCallback {
+  StopTaskProc stop;
+  StartTaskProc start;
+  ClearTaskProc clear;
+  bool restart;
+  std::atomic<int> calls{0};
+  std::atomic<int32> answer{1};
+  std::atomic<bool> unloading{false};
+  std::atomic<bool> returning{false};
+};
+int32 WINAPI leaveThenOutlastTheUnload(TaskHandle task, int32, uInt32, void* data) {
+  auto* c = static_cast<LeftCallback*>(data);
+  if (c->calls.fetch_add(1) != 0) return 0;
+  c->answer.store(c->restart ? (c->stop(task) == 0 ? c->start(task) : -1) : c->clear(task));
+  for (int i = 0; i < 10000 && !c->unloading.load(); ++i) Sleep(1);
+  Sleep(50);  // time for an unload that does not wait for this thread to unmap the library
+  c->returning.store(true);
+  return 0;
+}
+
+TEST(NisimUnload, WaitsForACallbackThreadItsOwnCallbackLeft) {
+  setenv("NISIM_DEVICES", "Dev1:SIM-6251", 1);
+  setenv("NISIM_TRIGGER", "immediate", 1);
+  for (bool restart : {true, false}) {
+    std::unique_ptr<LeftCallback> c;
+    {
+      nisim::Library lib;
+      ASSERT_TRUE(lib.loaded());
+      c.reset(new LeftCallback{lib.entry<StopTaskProc>("DAQmxStopTask"), lib.entry<StartTaskProc>("DAQmxStartTask"),
+                               lib.entry<ClearTaskProc>("DAQmxClearTask"), restart});
+      TaskHandle task = nullptr;
+      ASSERT_EQ(lib.entry<CreateTaskProc>("DAQmxCreateTask")("", &task), 0);
+      lib.entry<CreateAIVoltageChanProc>("DAQmxCreateAIVoltageChan")(task, "Dev1/ai0", "", -1, -10.0, 10.0, kValVolts,
+                                                                    nullptr);
+      lib.entry<CfgSampClkTimingProc>("DAQmxCfgSampClkTiming")(task, "", 10000.0, kValRising, kValContSamps, 1000);
+      lib.entry<RegisterEveryNSamplesEventProc>("DAQmxRegisterEveryNSamplesEvent")(task, kValAcquiredIntoBuffer, 10, 0,
+                                                                                   leaveThenOutlastTheUnload, c.get());
+      EXPECT_EQ(c->start(task), 0);
+      // The restarted task calls back on a thread of its own; then it is
+      // cleared, which a task cleared by its callback answers as unknown.
+      for (int i = 0; i < 10000 && restart && c->calls.load() < 3; ++i) Sleep(1);
+      for (int i = 0; i < 10000 && c->answer.load() == 1; ++i) Sleep(1);
+      EXPECT_EQ(c->answer.load(), 0) << restart;
+      EXPECT_EQ(c->clear(task), restart ? 0 : nisim::kErrInvalidTask);
+      c->unloading.store(true);
+    }
+    for (int i = 0; i < 10000 && !c->returning.load(); ++i) Sleep(1);
+    EXPECT_TRUE(c->returning.load());
+  }
+}
+
 }  // namespace
