@@ -51,7 +51,19 @@ TEST_F(WaveGraphSweepTest, TheSecondSweepOverwritesFromTheLeftEdge) {
     ASSERT_EQ(status, 0);
   }
   EXPECT_EQ(window.rowsWithColour(20, kRed), std::vector<int>{224});
-  EXPECT_EQ(window.rowsWithColour(80, kRed), std::vector<int>{75});
+  // The first sweep stays right of the second, but for one column: its last
+  // sweep line, which the wrap erases full height. Where that strip began
+  // depends on how the passes found the samples.
+  int erased = 0;
+  for (int x = 55; x < 99; ++x) {
+    const std::vector<int> rows = window.rowsWithColour(x, kRed);
+    if (rows.empty()) {
+      ++erased;
+    } else {
+      EXPECT_EQ(rows, std::vector<int>{75}) << x;
+    }
+  }
+  EXPECT_LE(erased, 1);
   // Erased ahead of the sweep (at 50) by the strip width of 4.
   EXPECT_TRUE(window.rowsWithColour(52, kRed).empty());
 }
