@@ -148,7 +148,8 @@ TEST_F(Nisim, CallbackStopsAndRestartsItsOwnTask) {
   get<RegisterEveryNSamplesEventProc>("DAQmxRegisterEveryNSamplesEvent")(task, kValAcquiredIntoBuffer, 10, 0,
                                                                          restartOnFirstBlock, &r);
   ASSERT_EQ(r.start(task), 0);
-  for (int i = 0; i < 10000 && r.calls.load() < 3; ++i) Sleep(1);
+  // The new thread may call back before the restart has returned.
+  for (int i = 0; i < 10000 && (r.calls.load() < 3 || r.answer.load() == 1); ++i) Sleep(1);
   EXPECT_EQ(r.answer.load(), 0);
   EXPECT_GE(r.calls.load(), 3);
   EXPECT_EQ(get<ClearTaskProc>("DAQmxClearTask")(task), 0);
