@@ -34,6 +34,8 @@ struct OwnedSim : Sim {
       stopTask(*t);
       if (t->worker.joinable()) t->worker.detach();  // one ended from its own callback holds its task
     }
+    // Still here only when the process ends, where the unload waited for none.
+    for (LeftThread& l : leftThreads) l.thread.detach();
   }
 };
 

@@ -303,6 +303,34 @@ int32 WINAPI leaveThenOutlastTheUnload(TaskHandle task, int32, uInt32, void* dat
   return 0;
 }
 
+// Leaves a callback thread, as below, and ends the process with the library
+// still loaded.
+[[noreturn]] void endWithALeftThread() {
+  // Held from static storage and never freed: the process ends with them.
+  static auto* lib = new nisim::Library;
+  static auto* c = new LeftCallback{lib->entry<StopTaskProc>("DAQmxStopTask"), lib->entry<StartTaskProc>("DAQmxStartTask"),
+                             lib->entry<ClearTaskProc>("DAQmxClearTask"), true};
+  c->unloading.store(true);
+  TaskHandle task = nullptr;
+  lib->entry<CreateTaskProc>("DAQmxCreateTask")("", &task);
+  lib->entry<CreateAIVoltageChanProc>("DAQmxCreateAIVoltageChan")(task, "Dev1/ai0", "", -1, -10.0, 10.0, kValVolts,
+                                                                 nullptr);
+  lib->entry<CfgSampClkTimingProc>("DAQmxCfgSampClkTiming")(task, "", 10000.0, kValRising, kValContSamps, 1000);
+  lib->entry<RegisterEveryNSamplesEventProc>("DAQmxRegisterEveryNSamplesEvent")(task, kValAcquiredIntoBuffer, 10, 0,
+                                                                               leaveThenOutlastTheUnload, c);
+  c->start(task);
+  for (int i = 0; i < 10000 && !c->returning.load(); ++i) Sleep(1);
+  std::exit(c->answer.load() == 0 ? 7 : 1);
+}
+
+// A program that ends with such a thread still kept ends as it asked.
+TEST(NisimUnload, AProgramEndsWithACallbackThreadItsOwnCallbackLeft) {
+  setenv("NISIM_DEVICES", "Dev1:SIM-6251", 1);
+  setenv("NISIM_TRIGGER", "immediate", 1);
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(endWithALeftThread(), ::testing::ExitedWithCode(7), "");
+}
+
 TEST(NisimUnload, WaitsForACallbackThreadItsOwnCallbackLeft) {
   setenv("NISIM_DEVICES", "Dev1:SIM-6251", 1);
   setenv("NISIM_TRIGGER", "immediate", 1);
