@@ -32,21 +32,21 @@ struct OwnedSim : Sim {
     stateGone.store(true);
     for (auto& [handle, t] : tasks) {
       stopTask(*t);
-      if (t->worker.joinable()) t->worker.detach();  // one ended from its own callback holds its task
+      if (t->worker.thread.joinable()) t->worker.thread.detach();  // one ended from its own callback holds its task
     }
     // Still here only when the process ends, where the unload waited for none.
-    for (LeftThread& l : leftThreads) l.thread.detach();
+    for (CallbackThread& l : leftThreads) l.thread.detach();
   }
 };
 
 void joinLeftThreads() {
-  std::vector<LeftThread> left;
+  std::vector<CallbackThread> left;
   {
     Sim& s = sim();
     std::lock_guard<std::mutex> lock(s.m);
     left.swap(s.leftThreads);
   }
-  for (LeftThread& l : left) {
+  for (CallbackThread& l : left) {
     if (l.thread.get_id() == std::this_thread::get_id()) {
       l.thread.detach();  // a callback that unloads the library cannot wait for itself
     } else {
@@ -64,18 +64,18 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID processEnds) {
 
 }  // namespace
 
-void leaveThread(LeftThread left) {
-  std::vector<LeftThread> ended;
+void leaveThread(CallbackThread left) {
+  std::vector<CallbackThread> ended;
   {
     Sim& s = sim();
     std::lock_guard<std::mutex> lock(s.m);
     auto running = std::partition(s.leftThreads.begin(), s.leftThreads.end(),
-                                  [](const LeftThread& l) { return !l.ended->load(); });
+                                  [](const CallbackThread& l) { return !l.ended->load(); });
     std::move(running, s.leftThreads.end(), std::back_inserter(ended));
     s.leftThreads.erase(running, s.leftThreads.end());
     s.leftThreads.push_back(std::move(left));
   }
-  for (LeftThread& l : ended) l.thread.join();  // each has only its last steps to go
+  for (CallbackThread& l : ended) l.thread.join();  // each has only its last steps to go
 }
 
 Sim& sim() {

@@ -30,6 +30,14 @@ struct Device {
 
 enum class Kind { None, Analog, DigitalOut, DigitalIn };
 
+// A task's callback thread. One that its own callback left, by a stop and a
+// start or by a clear, cannot join itself, and once its callback returns it
+// still runs in the library's code until it ends.
+struct CallbackThread {
+  std::thread thread;
+  std::shared_ptr<std::atomic<bool>> ended;  // set as its last step in the library
+};
+
 struct Task {
   daqmx::TaskHandle handle = nullptr;  // its key in the table, given to its callback
   std::mutex m;
@@ -58,16 +66,7 @@ struct Task {
   uint64_t readPos = 0;
   // Per channel of the task: the scripted values, or empty for the signal.
   std::vector<std::vector<int16_t>> scripts;
-  std::thread worker;
-  std::shared_ptr<std::atomic<bool>> workerEnded;  // set as the worker's last step in the library
-};
-
-// A callback thread that its own callback left, by a stop and a start or by
-// a clear: it cannot join itself, and once its callback returns it still
-// runs in the library's code until it ends.
-struct LeftThread {
-  std::thread thread;
-  std::shared_ptr<std::atomic<bool>> ended;
+  CallbackThread worker;
 };
 
 struct Sim {
@@ -87,7 +86,7 @@ struct Sim {
   uint32_t lastHandle = 0;
   // Joined by the unload, so that none runs in code that is gone; each
   // leave joins those already ended, so a long run keeps none.
-  std::vector<LeftThread> leftThreads;
+  std::vector<CallbackThread> leftThreads;
   std::deque<std::string> log;
   std::map<std::string, int32> injected;
   std::map<int32_t, std::vector<int16_t>> scripts;
@@ -115,7 +114,7 @@ daqmx::TaskHandle newHandle(Sim& s);
 // Stops the task and waits for its callback thread, unless called from it.
 void stopTask(Task& t);
 // Keeps a thread its own callback left (no lock held).
-void leaveThread(LeftThread left);
+void leaveThread(CallbackThread left);
 Device* findDevice(Sim& s, const std::string& name);  // s.m held
 bool deviceExists(const std::string& name);
 

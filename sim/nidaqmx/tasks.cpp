@@ -42,11 +42,11 @@ void everyNWorker(std::shared_ptr<Task> t) {
 // Starts the task's callback thread (t->m held).
 void startWorker(const std::shared_ptr<Task>& t) {
   auto ended = std::make_shared<std::atomic<bool>>(false);
-  t->worker = std::thread([t, ended] {
+  t->worker.thread = std::thread([t, ended] {
     everyNWorker(t);
     ended->store(true);
   });
-  t->workerEnded = std::move(ended);
+  t->worker.ended = std::move(ended);
 }
 
 // Parses "DevN/aiK" and finds the device; empty device name on failure.
@@ -74,7 +74,9 @@ void stopTask(Task& t) {
     std::lock_guard<std::mutex> lock(t.m);
     t.running = false;
     t.triggered = false;
-    if (t.worker.joinable() && t.worker.get_id() != std::this_thread::get_id()) worker = std::move(t.worker);
+    if (t.worker.thread.joinable() && t.worker.thread.get_id() != std::this_thread::get_id()) {
+      worker = std::move(t.worker.thread);
+    }
   }
   t.cv.notify_all();
   if (worker.joinable()) worker.join();
@@ -204,14 +206,14 @@ DLL_EXPORT int32 WINAPI DAQmxStartTask(TaskHandle task) {
       scripts.push_back(it != s.scripts.end() ? it->second : std::vector<int16_t>());
     }
   }
-  LeftThread stale;
+  CallbackThread stale;
   {
     std::lock_guard<std::mutex> lock(t->m);
     if (t->cleared) return refuse(kErrInvalidTask, "Task specified is invalid or does not exist.");
     if (t->running) return refuse(kErrRunning, "The task is running already.");
     // A thread left by a stop from its own callback ends with it, or is
     // this one, when the callback starts the task again.
-    stale = {std::move(t->worker), std::move(t->workerEnded)};
+    stale = std::move(t->worker);
     t->scripts = std::move(scripts);
     t->readPos = 0;
     t->running = true;
@@ -254,10 +256,10 @@ DLL_EXPORT int32 WINAPI DAQmxClearTask(TaskHandle task) {
   stopTask(*t);
   // From its own callback the thread cannot be joined: it ends on its own,
   // and holds the task until then.
-  LeftThread left;
+  CallbackThread left;
   {
     std::lock_guard<std::mutex> lock(t->m);
-    left = {std::move(t->worker), std::move(t->workerEnded)};
+    left = std::move(t->worker);
   }
   if (left.thread.joinable()) leaveThread(std::move(left));
   return 0;
