@@ -24,7 +24,7 @@ TEST(CoreVal, ReadsTheLeadingNumberAndIgnoresTheRest) {
     double value;
   } cases[] = {{"abc", 0},         {"", 0},      {"2.5x", 2.5}, {"  -3", -3}, {"1 2 3", 123}, {"1E3", 1000},
                {"1.5e-2z", 0.015}, {"4E", 4},    {".5", 0.5},   {"&H1F", 31}, {"&HFFFF", -1}, {"&HFFFFF", 1048575},
-               {"+7;c", 7},        {"1D2", 100}, {"-", 0}};
+               {"+7;c", 7},        {"1D2", 100}, {"-", 0},        {"1E-400", 0}};  // underflows, no overflow
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(Val(c.text), c.value) << c.text;
 }
 

@@ -33,6 +33,8 @@ TEST(WaveFormBuffer, AllocateDefaultsAndSampleAccess) {
   w.AllocateEx(10);
   EXPECT_EQ(w.Count(), 10);
   EXPECT_EQ(w.Sample(10), 0.0f);
+  w.Allocate(5);
+  EXPECT_EQ(w.Count(), 0) << "a new buffer holds no valid samples";
   EXPECT_THROW(w.Sample(-1), std::out_of_range);
   EXPECT_THROW(w.SetSample(10, 1.0f), std::out_of_range);
 }
@@ -145,6 +147,8 @@ TEST(WaveFormBuffer, LaneFractionsAndCopy) {
   w.SetTitle("ch1");
   w.SetSamples(Ramp(3));
   w.SetCount(3);
+  w.SetMarginBelow(7.0f);
+  w.SetMarginAbove(9.0f);
 
   WaveForm copy;  // its own lane index is 0
   w.CopyTo(copy);
@@ -153,6 +157,8 @@ TEST(WaveFormBuffer, LaneFractionsAndCopy) {
   EXPECT_EQ(copy.Samples(), Ramp(3));
   EXPECT_EQ(copy.Count(), 3);
   EXPECT_EQ(copy.Title(), "ch1");
+  EXPECT_EQ(copy.MarginBelow(), 7.0f);
+  EXPECT_EQ(copy.MarginAbove(), 9.0f);
 }
 
 TEST(WaveFormBuffer, ConcatenateFillsAnEmptySecondArray) {
