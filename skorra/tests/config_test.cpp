@@ -115,6 +115,16 @@ TEST_F(SkorraLibConfig, AcceptedEdgesOfTheNormalRecord) {
          c.inputType = 2;
          c.channels[1].channel = 16;
        }},
+      {"level at the top of its trigger range", [](SkSamplingConfig& c) {
+         c.triggerMode = 4;
+         c.triggerChannel = 2;
+         c.level1 = 10.0f;
+       }},
+      {"level at the bottom of its trigger range", [](SkSamplingConfig& c) {
+         c.triggerMode = 4;
+         c.triggerChannel = 2;
+         c.level1 = -10.0f;
+       }},
   };
   for (const NormalRule& edge : edges) {
     SkSamplingConfig c = normalConfig(2, 1000);
@@ -290,6 +300,8 @@ TEST_F(SkorraLibConfig, RecordsAndCountsFromCallersAreBounded) {
   uint32_t list[300][2] = {};
   EXPECT_EQ(SkMemTriggerSampling(h, 257, list, 0, 0, 0, 1000.0f, 1, 0), SK_E_INVALID_ARGUMENT);
   EXPECT_EQ(SkMemTriggerSampling(h, 0, list, 0, 0, 0, 1000.0f, 1, 0), SK_E_INVALID_ARGUMENT);
+  EXPECT_EQ(SkMemTriggerSampling(h, 256, list, 0, 0, 0, 1000.0f, 1, 0), 0u) << "a full list";
+  ASSERT_EQ(SkStopSampling(h), 0u);
   uint32_t pattern[9] = {};
   EXPECT_EQ(SkMemSetDiPattern(h, 9, pattern), SK_E_INVALID_ARGUMENT);
   for (int i = 0; i < 17; ++i) {

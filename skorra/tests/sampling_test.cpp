@@ -163,6 +163,26 @@ TEST_F(SkorraLibSampling, BusMasterRunReadsScansWithTheirExtraWords) {
   }
 }
 
+TEST_F(SkorraLibSampling, BusMasterStatusGivesEachOutputItsOwnReplyWord) {
+  HANDLE h = openBoard(1);
+  SkSamplingConfig c = normalConfig(1, 1000);
+  ASSERT_EQ(SkSetSamplingConfig(h, &c), 0u);
+  ASSERT_EQ(SkStartSampling(h, 2), 0u);
+  ASSERT_TRUE(SkorradevSimAdvance(1, 300));
+  uint16_t data[100];
+  uint32_t count = 100;
+  ASSERT_EQ(SkGetSamplingData(h, data, &count), 0u);
+  ASSERT_EQ(count, 100u);
+  // The board answers its state, the scans made, those it holds and those it dropped.
+  uint32_t out[4] = {0xEEEEEEEE, 0xEEEEEEEE, 0xEEEEEEEE, 0xEEEEEEEE};
+  ASSERT_EQ(SkBmGetStatus(h, &out[0], &out[1], &out[2], &out[3]), 0u);
+  EXPECT_EQ(out[0], SKORRADEV_STATE_RUNNING);
+  EXPECT_EQ(out[1], 0u);
+  EXPECT_EQ(out[2], 300u);
+  EXPECT_EQ(out[3], 200u);
+  EXPECT_EQ(SkStopSampling(h), 0u);
+}
+
 TEST_F(SkorraLibSampling, BusMasterTransferCompletesIntoTheCallersBuffer) {
   HANDLE h = openBoard(1);
   SkBmSamplingConfig c = bmConfig(2, 64);  // even, selection 1: no extra words
