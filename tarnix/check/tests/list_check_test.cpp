@@ -115,6 +115,8 @@ TEST_F(ListCheck, RecordAgainstAnEntry) {
        [](AnyRecord& r, AnyRecord&) { r.as<ComPortBoardRecord>().channelFirst = 0; }, 0},
       {"COM ranges overlap", 7, kCheckAdd,
        [](AnyRecord&, AnyRecord& e) { e.as<ComPortBoardRecord>().channelFirst = 6; }, Byte(10, 2)},
+      {"COM ranges share only the record's first",  // the two-port model's range is 4..5
+       7, kCheckAdd, [](AnyRecord&, AnyRecord& e) { e.as<ComPortBoardRecord>().channelFirst = 4; }, Byte(10, 2)},
   };
   for (const PairCase& c : cases) {
     AnyRecord record = ValidRecord(c.kind);

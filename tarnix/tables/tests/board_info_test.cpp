@@ -34,6 +34,7 @@ TEST_F(BoardInfo, ItemsOfEachKind) {
       {0, "GPI-PCI", 0x40001, 0, 1, 0, {0, kUntouched, kUntouched}},
       {0, "GPI-NONE", 0x40001, 0, 3, 0, {0, kUntouched, kUntouched}},
       {0, "MVA-1216PCI", 0x20001, 0, 0, 0, {16, kUntouched, kUntouched}},
+      {0, "MVA-1216PCI", 0x2000B, 77, 0, 0, {0, kUntouched, kUntouched}},
       {0, "MVA-1216PCI", 0x2000C, 0, 1, 0, {0, kUntouched, kUntouched}},
       {0, "MVA-1216PCI", 0x20027, 0, 1, 0, {0, kUntouched, kUntouched}},
       {0, "MVA-1216PCI", 0x20014, 0, 0, 3, {-10, 10, kUntouched}},
