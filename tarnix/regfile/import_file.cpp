@@ -1,7 +1,7 @@
 // The REGEDIT4 import: the whole file is read and checked first, so a file
-// that is refused changes nothing, and the wipe and the file's values are
-// then kept together or not at all: a process that ends midway leaves the
-// configuration as it was.
+// that is refused, or holds a line that is, changes nothing, and the wipe
+// and the file's values are then kept together or not at all: a process
+// that ends midway leaves the configuration as it was.
 //
 // The wipe removes the kinds' driver services with their keys, and the file
 // brings back only keys: the services return with the next save of each
@@ -32,6 +32,8 @@ int32_t ImportConfigFile(const char* path) {
   if (!file) return 4;
   const ParsedConfigFile parsed = ParseConfigFile(*file);
   if (!parsed.accepted) return 4;
+  // The wipe would take the refused line's value with it.
+  if (parsed.skipped) return 5;
   // The drivers stop before the store is held, so that nothing they do
   // as they stop waits for it. An import not kept leaves the old services,
   // and their drivers start again.
@@ -40,7 +42,7 @@ int32_t ImportConfigFile(const char* path) {
   plat::RegistryTransaction change;
   if (change.status() != ERROR_SUCCESS) return 5;
   for (int32_t kind = kFirstKind; kind <= kLastKind; ++kind) WipeKindRegistry(kind);
-  bool failed = parsed.skipped;
+  bool failed = false;
   for (const ConfigValueWrite& write : parsed.writes) {
     const char* text = write.type == 1 ? write.text.c_str() : nullptr;
     if (WriteRegValue(write.key.c_str(), write.type, write.name.c_str(), text, write.value) != 0) failed = true;

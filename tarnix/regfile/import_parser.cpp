@@ -11,7 +11,8 @@ namespace {
 
 constexpr std::string_view kHeader = "REGEDIT4";
 constexpr std::string_view kRootPrefix = "[HKEY_LOCAL_MACHINE\\";
-constexpr std::string_view kDwordPrefix = "dword:";
+constexpr std::string_view kTextSeparator = "\"=\"";
+constexpr std::string_view kDwordSeparator = "\"=dword:";
 constexpr std::string_view kServicesPath[] = {"SYSTEM", "CurrentControlSet", "Services"};
 constexpr std::string_view kConfigurationService = "Tarnix";
 constexpr std::size_t kLongestText = 255;  // names, paths and texts alike
@@ -42,24 +43,18 @@ bool isDriverService(std::string_view name) {
   return false;
 }
 
-// A quoted string from `at` (on the opening quote); `at` ends after the
-// closing quote. \\ and \" stand for \ and "; any other backslash stays.
-bool readQuoted(std::string_view line, std::size_t& at, std::string& out) {
-  if (at >= line.size() || line[at] != '"') return false;
-  for (std::size_t i = at + 1; i < line.size();) {
-    const char c = line[i];
-    if (c == '\\' && i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == '\\')) {
-      out += line[i + 1];
-      i += 2;
-    } else if (c == '"') {
-      at = i + 1;
-      return true;
-    } else {
-      out += c;
-      ++i;
-    }
+// A text as the export escapes it: \\ and \" stand for \ and "; any
+// other backslash stays. False for a bare double quote, or a backslash
+// that escapes the closing quote.
+bool unescaped(std::string_view text, std::string& out) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c == '"') return false;
+    if (c == '\\' && i + 1 == text.size()) return false;
+    if (c == '\\' && (text[i + 1] == '"' || text[i + 1] == '\\')) ++i;
+    out += text[i];
   }
-  return false;
+  return true;
 }
 
 bool readHexDword(std::string_view digits, int32_t& value) {
@@ -74,19 +69,28 @@ bool readHexDword(std::string_view digits, int32_t& value) {
   return true;
 }
 
+// The export writes a name as it is, so a name may hold double quotes,
+// backslashes and even the separator; the data after it cannot: a text's
+// double quotes are all escaped, a number is eight digits. The separator is
+// therefore the last one before the data: a line ending in a double quote
+// is a text, its separator the last "=" before that closing quote; any
+// other line is a number, its separator the last "=dword:".
 bool readValueLine(std::string_view line, ConfigValueWrite& out) {
-  std::size_t at = 0;
-  if (!readQuoted(line, at, out.name) || out.name.size() > kLongestText) return false;
-  if (at >= line.size() || line[at] != '=') return false;
-  ++at;
-  if (at < line.size() && line[at] == '"') {
-    out.type = xanconfig::kRegSz;
-    const std::size_t longest = sameText(out.name, kBoardName) ? kLongestBoardName : kLongestText;
-    return readQuoted(line, at, out.text) && at == line.size() && out.text.size() <= longest;
+  const bool text = line.size() >= 2 && line.back() == '"';
+  const std::string_view separator = text ? kTextSeparator : kDwordSeparator;
+  const std::string_view head = text ? line.substr(0, line.size() - 1) : line;
+  const std::size_t at = head.rfind(separator);
+  if (at == std::string_view::npos || at == 0) return false;
+  out.name = line.substr(1, at - 1);
+  if (out.name.size() > kLongestText) return false;
+  const std::string_view data = head.substr(at + separator.size());
+  if (!text) {
+    out.type = xanconfig::kRegDword;
+    return readHexDword(data, out.value);
   }
-  const std::string_view rest = line.substr(at);
-  out.type = xanconfig::kRegDword;
-  return rest.substr(0, kDwordPrefix.size()) == kDwordPrefix && readHexDword(rest.substr(kDwordPrefix.size()), out.value);
+  out.type = xanconfig::kRegSz;
+  const std::size_t longest = sameText(out.name, kBoardName) ? kLongestBoardName : kLongestText;
+  return unescaped(data, out.text) && out.text.size() <= longest;
 }
 
 // The key path of a key line, empty when the line is refused.

@@ -24,10 +24,13 @@ struct ParsedConfigFile {
 
 // Lines end in "\n" or "\r\n". After the header, a key line must name a key
 // IsImportableKey accepts, and a value line must follow an accepted key line
-// and be a whole quoted name, "=", and either a quoted text (backslash
-// escapes \\ and \") or "dword:" with exactly eight hex digits, within the
-// registry's 255-character names and texts (51 for a BoardName). Refused key and value lines are
-// skipped and noted; other lines (blank, comments) are skipped silently.
+// and be a double quote, the name as it is (the export writes it without
+// escapes), then either a double quote, "=", a double quote, the text
+// (backslash escapes \\ and \") and its closing quote, or a double quote,
+// "=dword:" and exactly eight hex digits, within the registry's
+// 255-character names and texts (51 for a BoardName). Refused key and value
+// lines are skipped and noted; other lines (blank, comments) are skipped
+// silently.
 ParsedConfigFile ParseConfigFile(std::string_view file);
 
 // Only what the export writes: the service key of a driver of kinds 1 to 7

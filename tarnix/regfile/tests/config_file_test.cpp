@@ -159,6 +159,16 @@ TEST_F(ConfigFileTest, AFileWithoutTheHeaderChangesNothing) {
   }
 }
 
+TEST_F(ConfigFileTest, AFileWithARefusedLineChangesNothing) {
+  setNumber(service("Serdel"), "BoardNum", 1);
+  setText(service("Serdel") + "\\BoardNumber1", "BoardName", "COM1");
+  const std::string before = dump();
+  write("REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\Serdel]\r\n"
+        "\"BoardNum\"=dword:00000002\r\n\"Start\"=dword:2\r\n");
+  EXPECT_EQ(ImportConfigFile(file_.c_str()), 5);
+  EXPECT_EQ(dump(), before);
+}
+
 TEST_F(ConfigFileTest, ExportWipeAndImportGiveBackTheSameRegistry) {
   setText(service("Morvel03"), "Group", "Extended Base");
   setNumber(service("Morvel03"), "GroupNum", 1);

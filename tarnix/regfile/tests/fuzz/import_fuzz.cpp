@@ -1,9 +1,9 @@
 // Fuzz target for the configuration-file import: the input is the file.
 // The registry behind the import is a recorder, so every run checks what
-// the import asked of it: a refused file (4) asks nothing, an accepted one
-// wipes the kinds 1 to 7 before its first write, every write lies in an
-// exported service key within the registry's limits, and a failed write
-// shows in the result.
+// the import asked of it: a refused file (4) or one with a refused line (5)
+// asks nothing, an accepted one wipes the kinds 1 to 7 before its first
+// write, every write lies in an exported service key within the registry's
+// limits, and a failed write shows in the result.
 #include <unistd.h>
 
 #include <cstdint>
@@ -90,15 +90,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const std::string_view first = input.substr(0, input.find('\n'));
   const bool header = first == "REGEDIT4" || first == "REGEDIT4\r";
+  const tarnix::ParsedConfigFile parsed = tarnix::ParseConfigFile(input);
   if (result == 4) {
     check(!header, "a file with the header refused");
     check(g_seen.wipes.empty() && g_seen.writes == 0, "a refused file changed the registry");
+  } else if (parsed.skipped) {
+    check(result == 5, "a refused line reported as success");
+    check(g_seen.wipes.empty() && g_seen.writes == 0, "a file with a refused line changed the registry");
   } else {
     check(header, "a file without the header taken");
     check(result == 0 || result == 5, "an unknown result");
     check(g_seen.wipes == std::vector<int32_t>({1, 2, 3, 4, 5, 6, 7}), "not every kind wiped, in order");
     check(!g_seen.writeFailed || result == 5, "a failed write reported as success");
-    check(static_cast<size_t>(g_seen.writes) == tarnix::ParseConfigFile(input).writes.size(), "writes lost");
+    check(static_cast<size_t>(g_seen.writes) == parsed.writes.size(), "writes lost");
   }
   return 0;
 }
