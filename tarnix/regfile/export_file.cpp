@@ -6,13 +6,14 @@
 
 #include <strings.h>
 
-#include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "regfile/config_file.h"
 #include "regfile/file_bytes.h"
+#include "regfile/value_line.h"
 #include "tables/board_models.h"
 
 namespace tarnix {
@@ -30,15 +31,6 @@ struct Key {
 
 bool isLeftOut(const char* subkey) {
   return strcasecmp(subkey, "Enum") == 0 || strcasecmp(subkey, "Security") == 0;
-}
-
-std::string escaped(const char* text, std::size_t length) {
-  std::string out;
-  for (std::size_t i = 0; i < length && text[i] != '\0'; ++i) {
-    if (text[i] == '\\' || text[i] == '"') out += '\\';
-    out += text[i];
-  }
-  return out;
 }
 
 // The key's values as lines; false when the key has none at all (values of
@@ -59,15 +51,14 @@ bool valueLines(HKEY key, DWORD maxName, DWORD maxData, std::string& out) {
     }
     if (status != ERROR_SUCCESS) break;
     ++index;
-    const std::string quotedName = "\"" + std::string(name.data(), nameLength) + "\"=";
+    const std::string_view valueName(name.data(), nameLength);
     if (type == REG_SZ) {
-      out += quotedName + "\"" + escaped(reinterpret_cast<const char*>(data.data()), dataSize) + "\"" + kLineEnd;
+      const char* text = reinterpret_cast<const char*>(data.data());
+      out += TextValueLine(valueName, std::string_view(text, strnlen(text, dataSize))) + kLineEnd;
     } else if (type == REG_DWORD && dataSize == sizeof(DWORD)) {
       DWORD number = 0;
       std::memcpy(&number, data.data(), sizeof number);
-      char digits[16];
-      std::snprintf(digits, sizeof digits, "%08x", static_cast<unsigned>(number));
-      out += quotedName + "dword:" + digits + kLineEnd;
+      out += NumberValueLine(valueName, number) + kLineEnd;
     }
   }
   return index > 0;

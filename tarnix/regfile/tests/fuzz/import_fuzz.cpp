@@ -3,7 +3,8 @@
 // the import asked of it: a refused file (4) or one with a refused line (5)
 // asks nothing, an accepted one wipes the kinds 1 to 7 before its first
 // write, every write lies in an exported service key within the registry's
-// limits, and a failed write shows in the result.
+// limits, and a failed write shows in the result. Every value the import
+// takes, written back as the export writes it, reads back the same.
 #include <unistd.h>
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 
 #include "regfile/config_file.h"
 #include "regfile/import_parser.h"
+#include "regfile/value_line.h"
 #include "registry/kind_registry.h"
 #include "registry/registry_access.h"
 
@@ -32,6 +34,18 @@ void check(bool condition, const char* what) {
     std::fprintf(stderr, "import_fuzz: %s\n", what);
     std::abort();
   }
+}
+
+// The value as the export would write it reads back the same.
+bool writtenBack(const tarnix::ConfigValueWrite& write) {
+  const std::string line = write.type == 1 ? tarnix::TextValueLine(write.name, write.text)
+                                           : tarnix::NumberValueLine(write.name, static_cast<uint32_t>(write.value));
+  const tarnix::ParsedConfigFile again =
+      tarnix::ParseConfigFile("REGEDIT4\r\n[HKEY_LOCAL_MACHINE\\" + write.key + "]\r\n" + line + "\r\n");
+  if (again.skipped || again.writes.size() != 1) return false;
+  const tarnix::ConfigValueWrite& back = again.writes[0];
+  return back.key == write.key && back.name == write.name && back.type == write.type &&
+         (write.type == 1 ? back.text == write.text : back.value == write.value);
 }
 
 }  // namespace
@@ -104,5 +118,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check(!g_seen.writeFailed || result == 5, "a failed write reported as success");
     check(static_cast<size_t>(g_seen.writes) == parsed.writes.size(), "writes lost");
   }
+  for (const tarnix::ConfigValueWrite& write : parsed.writes) check(writtenBack(write), "a value the export changes");
   return 0;
 }
