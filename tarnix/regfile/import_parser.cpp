@@ -70,11 +70,12 @@ bool readHexDword(std::string_view digits, int32_t& value) {
 }
 
 // The export writes a name as it is, so a name may hold double quotes,
-// backslashes and even the separator; the data after it cannot: a text's
-// double quotes are all escaped, a number is eight digits. The separator is
-// therefore the last one before the data: a line ending in a double quote
-// is a text, its separator the last "=" before that closing quote; any
-// other line is a number, its separator the last "=dword:".
+// backslashes and even the separator; the data after it cannot, since a
+// text's double quotes all follow a backslash and a number is eight digits.
+// The separator is therefore the last one before the data. A line that ends
+// in a double quote is a text: its separator is the last double quote,
+// equals sign and double quote before that closing quote. Any other line is
+// a number: its separator is the last double quote followed by "=dword:".
 bool readValueLine(std::string_view line, ConfigValueWrite& out) {
   const bool text = line.size() >= 2 && line.back() == '"';
   const std::string_view separator = text ? kTextSeparator : kDwordSeparator;
