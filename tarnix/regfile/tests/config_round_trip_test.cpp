@@ -8,10 +8,12 @@
 #include <unistd.h>
 #include <windows.h>
 
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <random>
 #include <set>
 #include <string>
@@ -52,7 +54,7 @@ class ImageMaker {
       values(key + "\\GroupNumber1\\BoardNumber1", false);
       if (chance(2)) values(key + "\\Odd \"key\" = [1]", false);
     }
-    // The longest key path the registry names.
+    // The longest key path the import takes.
     const std::string base = std::string(kServices) + "Serdel\\";
     values(base + std::string(kLongest - base.size(), 'k'), false);
   }
