@@ -33,6 +33,9 @@ enum class UnknownHandle : uint8_t {
 struct XanRoute {
   XanHandler handler;  // nullptr: success with 0 bytes, record unchanged
   UnknownHandle unknown;
+  // A handled request's answer waits this long, with the record free to
+  // the other requests meanwhile.
+  uint16_t pauseMs = 0;
 };
 
 // By offset / 4 (kXanCodeCount rows).

@@ -365,7 +365,6 @@ NTSTATUS GpdIoctlGetBackData(XanCall& call) {
   if (!NT_SUCCESS(copy.copied)) return copy.copied;
   rec->lastCount = copy.count;
   r.more = copy.state == XAN_STATE_FINISHED && copy.count >= rec->scans ? 0 : 1;
-  Sub_SysWait(1);
   return STATUS_SUCCESS;
 }
 
