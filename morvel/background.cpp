@@ -96,7 +96,15 @@ LONG SendBackground(XanHandle h, Support support, uint32_t code, bool input, uin
   fill(r.back, *p);
   result = sendLocked(h, code, r);
   if (result != XAN_OK) return result;
-  return startBackThreads(slotAt(n), input);
+  result = startBackThreads(slotAt(n), input);
+  if (result != XAN_OK) {
+    // The caller takes its buffer to be free after a failure: the run the
+    // driver began goes no further.
+    XanRequest stop{};
+    stop.head.handle = h;
+    sendLocked(h, XAN_STOP, stop);
+  }
+  return result;
 }
 
 }  // namespace

@@ -33,6 +33,9 @@ enum class UnknownHandle : uint8_t {
 struct XanRoute {
   XanHandler handler;  // nullptr: success with 0 bytes, record unchanged
   UnknownHandle unknown;
+  // A handled request's answer waits this long, with the record free to
+  // the other requests meanwhile.
+  uint16_t pauseMs = 0;
 };
 
 // By offset / 4 (kXanCodeCount rows).
@@ -61,10 +64,11 @@ NTSTATUS GpdIoctlGetIntStsMem(XanCall& call);  // 0x88
 
 // What close does; also the cleanup of the owner's file object.
 void XanCloseRecord(XanBoardRecord* rec);
-// What the stop does for a background input: the scans not yet handed out
-// go to the caller, the last copy into the caller's buffer; the driver's
-// buffer goes with it, so that no status or data request after the stop
-// writes there.
+// What the stop does for a background input, running or ended: the scans
+// not yet handed out go to the caller, the last copy into the caller's
+// buffer, and their count and the state become the reported ones; the
+// driver's buffer goes with it, so that no status or data request after
+// the stop writes there.
 void XanHandOverStopped(XanBoardRecord* rec);
 
 }  // namespace morvel00

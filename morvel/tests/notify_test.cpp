@@ -59,6 +59,20 @@ TEST_F(NotifyTest, EachBackgroundStatePostsItsMessage) {
   }
 }
 
+// A start that answers a failure stops the run the driver began, as the
+// caller now takes its buffer to be free: here the thread is still busy
+// with the previous run's wait and is not woken.
+TEST_F(NotifyTest, AStartWhoseThreadIsNotWokenLeavesNothingRunning) {
+  const XanHandle h = open();
+  ASSERT_EQ(startBack(h), XAN_OK);
+  ASSERT_TRUE(fake.waitsReach(XAN_WAIT_BACK, 1));
+  fake.clearLog();
+  EXPECT_EQ(startBack(h), XAN_E_WAKE);
+  std::vector<uint32_t> sent = fake.offsets();
+  std::erase(sent, XAN_BACK_DATA);  // the data thread's, whenever it ran
+  EXPECT_EQ(sent, (std::vector<uint32_t>{XAN_INP_BACK, XAN_STOP}));
+}
+
 TEST_F(NotifyTest, AThreadEndedByAClosedBoardIsReplacedAtTheNextStart) {
   const XanHandle h = open();
   ASSERT_EQ(startBack(h), XAN_OK);

@@ -88,6 +88,9 @@ NTSTATUS DeviceControl(XanDeviceExtension* ext, PIRP irp, PIO_STACK_LOCATION sta
   ExReleaseFastMutex(&rec->handlerMutex);
   // A pended wait belongs to the frame now; the caller is told success.
   if (status == STATUS_PENDING) return STATUS_SUCCESS;
+  // A request that loops on its pause would keep the others from the
+  // record if it held the lock through it.
+  if (NT_SUCCESS(status) && route.pauseMs != 0) Sub_SysWait(route.pauseMs);
   return Complete(irp, status, NT_SUCCESS(status) ? size : 0);
 }
 

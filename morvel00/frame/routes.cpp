@@ -41,7 +41,7 @@ constexpr XanRoute kRoutes[kXanCodeCount] = {
     /* 0x74 err limit   */ {GpdIoctlChangeCntErrLimit, U::kResult},
     /* 0x78 cnt data B  */ {GpdIoctlSetCntDataB, U::kResult},
     /* 0x7C get cnt B   */ {GpdIoctlGetCntDataB, U::kResult},
-    /* 0x80 back data   */ {GpdIoctlGetBackData, U::kResult},
+    /* 0x80 back data   */ {GpdIoctlGetBackData, U::kResult, 1},  // paces the library's data thread
     /* 0x84 mem wait    */ {GpdIoctlGetMegMem, U::kWait},
     /* 0x88 mem status  */ {GpdIoctlGetIntStsMem, U::kState28},
     /* 0x8C reset       */ {GpdIoctlBoardReset, U::kResult},

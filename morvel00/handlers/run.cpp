@@ -28,6 +28,9 @@ NTSTATUS GpdIoctlStop(XanCall& call) {
   const uint16_t state = XanState(rec);
   const bool running = XanBusy(rec) || (state == XAN_STATE_MEMORY_16 && rec->memoryRing != 0);
   if (!running) {
+    // A run that ended by itself is handed back as a stopped one: its
+    // caller may free the buffer once the stop returns, whatever it answers.
+    if (rec->kind == kKindBackgroundInput) XanHandOverStopped(rec);
     r.result = XAN_E_NOT_RUNNING;
     return STATUS_SUCCESS;
   }

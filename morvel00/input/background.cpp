@@ -304,7 +304,12 @@ BOOLEAN CopyOut(PVOID context) {
   }
   c->state = StateOf(rec).load(std::memory_order_acquire);
   c->count = std::atomic_ref<uint32_t>(rec->count).load(std::memory_order_acquire);
-  if (rec->kind != kKindBackgroundInput || rec->acquisitionBuffer == nullptr) return TRUE;
+  if (rec->kind != kKindBackgroundInput) return TRUE;
+  // The stop took the buffer back: what it handed over stays the count.
+  if (rec->acquisitionBuffer == nullptr) {
+    c->count = rec->lastCount;
+    return TRUE;
+  }
   const uint32_t count = c->count < rec->scans ? c->count : rec->scans;
   c->copied = CopyNewScans(rec, c->whole, count);
   if (!NT_SUCCESS(c->copied) && (c->state == XAN_STATE_STARTED || c->state == XAN_STATE_RUNNING)) {
@@ -324,6 +329,7 @@ void XanHandOverBackground(XanBoardRecord* rec) {
 void XanHandOverStopped(XanBoardRecord* rec) {
   Copy copy{rec, false, false};
   XanSync(rec, CopyOut, &copy);
+  rec->lastState = copy.state;
   if (NT_SUCCESS(copy.copied)) rec->lastCount = copy.count;
   Swap swap{rec, nullptr, 0, nullptr};
   XanSync(rec, SwapBuffers, &swap);
@@ -359,7 +365,6 @@ NTSTATUS GpdIoctlGetBackData(XanCall& call) {
   if (!NT_SUCCESS(copy.copied)) return copy.copied;
   rec->lastCount = copy.count;
   r.more = copy.state == XAN_STATE_FINISHED && copy.count >= rec->scans ? 0 : 1;
-  Sub_SysWait(1);
   return STATUS_SUCCESS;
 }
 

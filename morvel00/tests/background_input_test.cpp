@@ -4,6 +4,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "driver_fixture.h"
@@ -209,6 +210,45 @@ TEST_F(BackgroundInputTest, ACounterWaitDuringOrAfterTheRunLeavesEveryScanToTheC
     EXPECT_EQ(WaitForSingleObject(counter.hEvent, 10'000), WAIT_OBJECT_0);
     CloseHandle(back.hEvent);
     CloseHandle(counter.hEvent);
+  }
+}
+
+// A stop is the last write into the caller's buffer, of a run that still
+// goes and of one that ended before anything was handed out: the scans
+// taken go over with the stop, and the status and data requests after it
+// write nothing and keep the stop's state and count.
+TEST_F(BackgroundInputTest, AStopOfARunningOrEndedRunIsTheLastWriteIntoTheBuffer) {
+  const struct {
+    uint64_t runNs;  // a tick every 200 us, 8 scans
+    int16_t stopResult;
+    uint16_t state;
+  } rows[] = {
+      {1'000'000, XAN_OK, XAN_STATE_STOPPED},
+      {3'000'000, XAN_E_NOT_RUNNING, XAN_STATE_FINISHED},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.state);
+    ASSERT_EQ(setUp(8, 1, 200), XAN_OK);
+    OVERLAPPED wait{};
+    pend(XAN_WAIT_BACK, waits_[0], wait);
+    for (uint64_t t = 0; t < row.runNs; t += 50'000) plat::bus::Advance(50'000);
+    EXPECT_EQ(status(XAN_STOP).stop.result, row.stopResult);
+    const XanStsRecord stopped = status(XAN_STS).sts;
+    EXPECT_EQ(stopped.state, row.state);
+    EXPECT_GT(stopped.count, 0u);
+    EXPECT_EQ(stopped.count == 8, row.state == XAN_STATE_FINISHED) << stopped.count;
+    for (size_t i = 0; i < data_.size(); ++i) {
+      const uint16_t taken = morvelboard::SignalValue(constant(channels_[i % 2]), 12, 0);
+      EXPECT_EQ(data_[i], i < 2 * size_t{stopped.count} ? taken : 0xAAAA) << i;
+    }
+    std::fill(data_.begin(), data_.end(), 0x5555);
+    EXPECT_EQ(status(XAN_BACK_STATUS).notifyStatus.state, row.state);
+    status(XAN_BACK_DATA);
+    EXPECT_EQ(std::count(data_.begin(), data_.end(), 0x5555), 16);
+    const XanStsRecord after = status(XAN_STS).sts;
+    EXPECT_EQ(after.state, row.state);
+    EXPECT_EQ(after.count, stopped.count);
+    CloseHandle(wait.hEvent);
   }
 }
 

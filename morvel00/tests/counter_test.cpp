@@ -238,4 +238,27 @@ TEST_F(HandlerTest, ARefusedGateOpenLeavesTheGateFreeForTheNextOpen) {
   EXPECT_EQ(request(XAN_OPEN_CNT_GATE, open).cntGate.result, XAN_OK);
 }
 
+// A counter wait takes the interrupt step only from a run that no longer
+// needs it: a board-memory ring that goes on past its condition keeps it.
+TEST_F(HandlerTest, ACounterWaitLeavesABoardMemoryRingThatRunsOnItsStep) {
+  const struct {
+    uint16_t state, ring, kind;
+  } rows[] = {
+      {XAN_STATE_MEMORY_16, 1, morvel00::kKindBoardMemory},
+      {XAN_STATE_MEMORY_16, 0, morvel00::kKindCounter},
+      {XAN_STATE_MEMORY_17, 1, morvel00::kKindCounter},
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.state + row.ring);
+    rec_->kind = morvel00::kKindBoardMemory;
+    rec_->state = row.state;
+    rec_->memoryRing = row.ring;
+    Wait counter;
+    ASSERT_TRUE(pend(counter, XAN_WAIT_CNT));
+    EXPECT_EQ(rec_->kind, row.kind);
+    EXPECT_EQ(request(XAN_CLOSE_CNT_GATE).head.result, XAN_OK);
+    EXPECT_TRUE(counter.done());
+  }
+}
+
 }  // namespace
