@@ -159,7 +159,12 @@ void RestoreAllControls(QWidget& form, const QString& formName, const QString& p
     const Ini ini(batch, ControlSection(formName, *w));
     if (auto* e = qobject_cast<QLineEdit*>(w)) {
       // Read raw: an emptied box and a text with ";" come back as saved.
-      if (auto text = ini.Read("Text")) e->setText(*text);
+      // Shown from its start: a box too narrow for it would otherwise show
+      // its end, and a value cut at the front reads as another value.
+      if (auto text = ini.Read("Text")) {
+        e->setText(*text);
+        e->setCursorPosition(0);
+      }
     } else if (qobject_cast<QPlainTextEdit*>(w) || qobject_cast<QTextEdit*>(w)) {
       if (auto rows = ReadInt(ini, "Rows"); rows && *rows >= 0) {
         QStringList lines;

@@ -7,6 +7,7 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
 #include <cstdlib>
@@ -24,23 +25,28 @@ constexpr int Px(double twips) { return static_cast<int>(twips / kTwipsPerPixel)
 constexpr double Twips(int pixels) { return static_cast<double>(pixels) * kTwipsPerPixel; }
 
 constexpr int kPanelHeight = 1560;
-// The two lines of column heads sit above the row boxes they name.
-constexpr int kHeadTop = 1020;
-constexpr int kHeadStep = 255;
-constexpr int kRowsWidth = 5100;
-constexpr int kPlotLeft = 5160;
 constexpr int kMinFormHeight = 13410;
+// The plot keeps this far from the form's bottom and right edges.
+constexpr int kBottomRoom = 600;
+constexpr int kRightRoom = 270;
+// The panel's boxes, as the form was drawn.
 constexpr int kBoxWidth = 735;
 constexpr int kBoxHeight = 270;
-// Up to this many rows share the plot's height, as the form was drawn;
-// beyond it every row keeps the height of its three lines of boxes (the
-// third starts 510 down) and the rows scroll.
-constexpr int kSharedRows = 16;
-constexpr int kRowNeeds = 510 + kBoxHeight;
+// Pixels between the rows and the plot.
+constexpr int kPlotGap = 4;
+// The form opens tall enough for this many rows, the most it was drawn with,
+// to share the plot's height with every box whole.
+constexpr int kRowsShownWhole = 16;
 
 constexpr LONG Rgb(int r, int g, int b) { return r + 256 * g + 65536 * b; }
 
 const QString kFormName = QStringLiteral("frmMonitor");
+
+// The widest text each column of the rows shows whole: a typed number, and
+// in the live values' column the longest text of a single.
+const std::array<QString, RowGrid::kColumns> kWidestTexts = {
+    QStringLiteral("-9.975563"),      QStringLiteral("-9.975563"), QStringLiteral("-9.975563"),
+    QStringLiteral("-1.1754944E-38"), QStringLiteral("-9.975563"), QStringLiteral("-9.975563")};
 
 }  // namespace
 
@@ -50,32 +56,32 @@ enum Column {
 };
 
 const FrmMonitor::RowColumn FrmMonitor::kColumns[14] = {
-    {"txtRangeMax", "10", 705, 0, kBoxWidth, &FrmMonitor::txtRangeMax, true, kCalAD},
-    {"txtRangeMin", "0", 705, 255, kBoxWidth, &FrmMonitor::txtRangeMin, true, kBaseAD},
-    {"txtコメント", "", 705, 510, 2895, &FrmMonitor::txtコメント, false, kLimitB},
-    {"txtCalAD", "31100", 1425, 0, kBoxWidth, &FrmMonitor::txtCalAD, true, kName},
-    {"txtBaseAD", "-140", 1425, 255, kBoxWidth, &FrmMonitor::txtBaseAD, true, kUnit},
-    {"txtName", "%1CH", 2145, 0, kBoxWidth, &FrmMonitor::txtName, false, kLimitA},
-    {"txtUnit", "--", 2145, 255, kBoxWidth, &FrmMonitor::txtUnit, false, kG},
-    {"txt換算前", "--", 2865, 0, kBoxWidth, &FrmMonitor::txt換算前, false, -1},
-    {"txt換算後", "--", 2865, 255, kBoxWidth, &FrmMonitor::txt換算後, false, -1},
-    {"DisplayLimitA", "10", 3585, 0, kBoxWidth, &FrmMonitor::DisplayLimitA, true, kR},
-    {"DisplayLimitB", "-10", 3585, 510, kBoxWidth, &FrmMonitor::DisplayLimitB, true, kB},
-    {"txtR", "0", 4305, 0, kBoxWidth, &FrmMonitor::txtR, true, kRangeMin},
-    {"txtG", "0", 4305, 255, kBoxWidth, &FrmMonitor::txtG, true, kComment},
-    {"txtB", "0", 4305, 510, kBoxWidth, &FrmMonitor::txtB, true, kRangeMax},
+    {"txtRangeMax", "10", 0, 0, 1, &FrmMonitor::txtRangeMax, true, kCalAD},
+    {"txtRangeMin", "0", 0, 1, 1, &FrmMonitor::txtRangeMin, true, kBaseAD},
+    {"txtコメント", "", 0, 2, 4, &FrmMonitor::txtコメント, false, kLimitB},
+    {"txtCalAD", "31100", 1, 0, 1, &FrmMonitor::txtCalAD, true, kName},
+    {"txtBaseAD", "-140", 1, 1, 1, &FrmMonitor::txtBaseAD, true, kUnit},
+    {"txtName", "%1CH", 2, 0, 1, &FrmMonitor::txtName, false, kLimitA},
+    {"txtUnit", "--", 2, 1, 1, &FrmMonitor::txtUnit, false, kG},
+    {"txt換算前", "--", 3, 0, 1, &FrmMonitor::txt換算前, false, -1},
+    {"txt換算後", "--", 3, 1, 1, &FrmMonitor::txt換算後, false, -1},
+    {"DisplayLimitA", "10", 4, 0, 1, &FrmMonitor::DisplayLimitA, true, kR},
+    {"DisplayLimitB", "-10", 4, 2, 1, &FrmMonitor::DisplayLimitB, true, kB},
+    {"txtR", "0", 5, 0, 1, &FrmMonitor::txtR, true, kRangeMin},
+    {"txtG", "0", 5, 1, 1, &FrmMonitor::txtG, true, kComment},
+    {"txtB", "0", 5, 2, 1, &FrmMonitor::txtB, true, kRangeMax},
 };
 static_assert(kColumnCount == 14);
 
 FrmMonitor::FrmMonitor(Options options)
-    : options_(std::move(options)), api_(core::VekmathInUse()) {
+    : options_(std::move(options)), api_(core::VekmathInUse()), rowGrid_(RowGrid::For(*this, kWidestTexts)) {
   if (!options_.now) options_.now = [] { return QDateTime::currentDateTime(); };
   if (!options_.quit) options_.quit = [] { std::exit(0); };
   if (!options_.warn) options_.warn = [this](const QString& text) {
     QMessageBox::warning(this, QStringLiteral("ORVANE"), text);
   };
   BuildControls();
-  resize(Px(15360), Px(kMinFormHeight));
+  resize(Px(15360), std::max(Px(kMinFormHeight), Px(kPanelHeight + kBottomRoom) + kRowsShownWhole * rowGrid_.RowNeeds()));
   qApp->installEventFilter(this);
   Form_Load();
 }
@@ -122,8 +128,11 @@ void FrmMonitor::BuildControls() {
   chkAcq = named(new QCheckBox(QStringLiteral("ACQ"), picPanel), "chkAcq");
   place(chkAcq, 9000, 390, 900, kBoxHeight);
   label("(CTRL+C)", 9900, 390, 1000);
+  // Column heads, on the line of the row box each one names, in the two
+  // lines at the foot of the panel.
+  const QPoint headsAt(0, Px(kPanelHeight) - 2 * rowGrid_.LineHeight());
   lblRGB = named(new QLabel(QStringLiteral("RGB"), picPanel), "lblRGB");
-  place(lblRGB, 4305 + 60, kHeadTop, kBoxWidth, kBoxHeight);
+  lblRGB->setGeometry(rowGrid_.Box(5, 0).translated(headsAt));
   FileCSV = named(new QListWidget(picPanel), "FileCSV");
   FileCSV->setProperty("stored", false);  // a file list: not kept
   place(FileCSV, 11100, 60, 1400, 1000);
@@ -131,22 +140,23 @@ void FrmMonitor::BuildControls() {
   place(rtxtCSVJoin, 12600, 60, 1200, 1000);
   rtxtCSVFile = named(new QTextEdit(picPanel), "rtxtCSVFile");
   place(rtxtCSVFile, 13900, 60, 1000, 1000);
-  // Column heads, on the line of the row box each one names.
   static const struct {
     const char* text;
-    int left, line;
-  } kHeads[] = {{"MAX", 705, 0},    {"MIN", 705, 1},  {"AD", 1425, 0},     {"OFFSET", 1425, 1}, {"名前", 2145, 0},
-                {"単位", 2145, 1}, {"換算前", 2865, 0}, {"換算後", 2865, 1}, {"レンジ", 3585, 0}};
-  for (const auto& h : kHeads) label(h.text, h.left, kHeadTop + kHeadStep * h.line, kBoxWidth);
+    int column, line;
+  } kHeads[] = {{"MAX", 0, 0},  {"MIN", 0, 1},    {"AD", 1, 0},     {"OFFSET", 1, 1}, {"名前", 2, 0},
+                {"単位", 2, 1}, {"換算前", 3, 0}, {"換算後", 3, 1}, {"レンジ", 4, 0}};
+  for (const auto& h : kHeads)
+    (new QLabel(QString::fromUtf8(h.text), picPanel))->setGeometry(rowGrid_.Box(h.column, h.line).translated(headsAt));
 
-  Picture1 = named(new PictureBox(this), "Picture1");
   rowsArea = new QScrollArea(this);
   rowsArea->setFrameShape(QFrame::NoFrame);
   rowsArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   rowsArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  Picture2 = named(new QWidget, "Picture2");
+  auto* rowsAndPlot = new QWidget;
+  Picture2 = named(new QWidget(rowsAndPlot), "Picture2");
   Picture2->setProperty("index", 0);
-  rowsArea->setWidget(Picture2);
+  Picture1 = named(new PictureBox(rowsAndPlot), "Picture1");
+  rowsArea->setWidget(rowsAndPlot);
   Picture1->setPaintHandler([this] {
     if (IsACQ() && api_.DrawWaveGraph) api_.DrawWaveGraph();
   });
@@ -159,11 +169,11 @@ void FrmMonitor::BuildControls() {
     lblCH[i] = new QLabel(QStringLiteral("%1CH").arg(i + 1), row);
     lblCH[i]->setObjectName(QStringLiteral("lblCH"));
     lblCH[i]->setProperty("index", i);
-    place(lblCH[i], 30, 0, 660, kBoxHeight);
+    lblCH[i]->setGeometry(rowGrid_.Title(0));
     lblコメント[i] = new QLabel(QString::fromUtf8("ｺﾒﾝﾄ"), row);
     lblコメント[i]->setObjectName(QString::fromUtf8("lblコメント"));
     lblコメント[i]->setProperty("index", i);
-    place(lblコメント[i], 30, 510, 660, kBoxHeight);
+    lblコメント[i]->setGeometry(rowGrid_.Title(2));
     for (int c = 0; c < kColumnCount; ++c) {
       const RowColumn& col = kColumns[c];
       QString design = QString::fromUtf8(col.design);
@@ -172,7 +182,7 @@ void FrmMonitor::BuildControls() {
       box->setObjectName(QString::fromUtf8(col.name));
       box->setProperty("index", i);
       box->setProperty("column", c);
-      place(box, col.left, col.top, col.width, kBoxHeight);
+      box->setGeometry(rowGrid_.Box(col.column, col.line, col.span));
       (this->*col.boxes)[i] = box;
     }
     connect(txtR[i], &QLineEdit::textChanged, this, [this] { ApplyTraceColours(); });
@@ -354,10 +364,10 @@ void FrmMonitor::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (isMinimized()) return;
   const double formW = Twips(width()), formH = Twips(height());
-  picPanel->resize(std::max(1, Px(formW - 0 - 270)), Px(kPanelHeight));
-  const double plotH = formH - kPanelHeight - 600;
-  const int plotLeft = Px(kPlotLeft) + RowsBarWidth();
-  Picture1->setGeometry(plotLeft, Px(kPanelHeight), std::max(1, Px(formW - 270) - plotLeft), std::max(1, Px(plotH)));
+  picPanel->resize(std::max(1, Px(formW - 0 - kRightRoom)), Px(kPanelHeight));
+  // The plot's height as the form shows it, shared by the rows.
+  rowsArea->setGeometry(0, Px(kPanelHeight), std::max(1, Px(formW - kRightRoom)),
+                        std::max(1, Px(formH - kPanelHeight - kBottomRoom)));
   if (formH < kMinFormHeight) {
     QTimer::singleShot(0, this, [this] {
       if (Twips(height()) < kMinFormHeight) resize(width(), Px(kMinFormHeight));
@@ -367,23 +377,22 @@ void FrmMonitor::resizeEvent(QResizeEvent* event) {
   Redraw();
 }
 
-int FrmMonitor::RowsBarWidth() const {
-  return channels_ > kSharedRows ? style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
-}
-
 void FrmMonitor::LayOutRows() {
-  const int plotH = Picture1->height();
-  rowsArea->setVerticalScrollBarPolicy(RowsBarWidth() > 0 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-  rowsArea->setGeometry(0, Px(kPanelHeight), Px(kRowsWidth) + RowsBarWidth(), plotH);
-  if (channels_ <= 0) {  // the rows keep their heights
-    Picture2->resize(Px(kRowsWidth), plotH);
-    return;
-  }
-  double rowH = Twips(plotH) / channels_;
-  if (channels_ > kSharedRows) rowH = std::max(rowH, static_cast<double>(kRowNeeds));
-  Picture2->resize(Px(kRowsWidth), std::max(plotH, Px(rowH * channels_)));
+  const int shown = rowsArea->height();
+  const RowSpread spread = SpreadRows(shown, channels_, rowGrid_.RowNeeds());
+  // Rows and plot are one height: when the rows need more than is shown,
+  // both scroll, and each trace's band stays beside its row.
+  const bool scrolls = spread.height > shown;
+  rowsArea->setVerticalScrollBarPolicy(scrolls ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+  const int width = std::max(1, rowsArea->width() - (scrolls ? rowsArea->verticalScrollBar()->sizeHint().width() : 0));
+  rowsArea->widget()->resize(width, spread.height);
+  const int rowsWidth = rowGrid_.RowWidth();
+  Picture2->setGeometry(0, 0, rowsWidth, spread.height);
+  const int plotLeft = rowsWidth + kPlotGap;
+  Picture1->setGeometry(plotLeft, 0, std::max(1, width - plotLeft), spread.height);
+  if (channels_ <= 0) return;  // the rows keep their heights
   for (int i = 0; i < kRows; ++i) {
-    Picture3[i]->setGeometry(0, Px(rowH * i), Px(kRowsWidth), std::max(1, Px(rowH)));
+    Picture3[i]->setGeometry(0, spread.Top(i), rowsWidth, std::max(1, spread.Height(i)));
     // The lower limit stays at the bottom of its row.
     DisplayLimitB[i]->move(DisplayLimitB[i]->x(), Picture3[i]->height() - DisplayLimitB[i]->height());
   }

@@ -24,6 +24,7 @@
 #include "core/vekmath_calls.h"
 #include "message_pump.h"
 #include "picture_box.h"
+#include "row_grid.h"
 
 namespace orvane::forms {
 
@@ -72,8 +73,9 @@ class FrmMonitor : public QWidget {
   // The camera form, modeless beside this one.
   std::unique_ptr<FrmCam> frmCam;
   QWidget* Picture2;
-  // Holds Picture2: the rows scroll when more of them are shown than the
-  // plot's height fits.
+  // Holds Picture2 and Picture1 side by side: when more rows are shown than
+  // the height fits, rows and traces scroll together, each row beside its
+  // trace.
   QScrollArea* rowsArea;
   std::array<QWidget*, kRows> Picture3{};
   std::array<QLabel*, kRows> lblCH{};
@@ -118,13 +120,14 @@ class FrmMonitor : public QWidget {
   void closeEvent(QCloseEvent* event) override;
 
  private:
-  // One column of the channel rows: where its box sits in a row (twips), its
-  // design text ("%1" is the row's channel number), whether Shift+Up/Down
-  // step its number, and the next box of the row's Enter cycle (-1: none).
+  // One column of the channel rows: where its box sits in a row (column,
+  // line and the columns it spans, row_grid.h), its design text ("%1" is the
+  // row's channel number), whether Shift+Up/Down step its number, and the
+  // next box of the row's Enter cycle (-1: none).
   struct RowColumn {
     const char* name;
     const char* design;
-    int left, top, width;
+    int column, line, span;
     RowArray FrmMonitor::*boxes;
     bool numeric;
     int next;
@@ -135,8 +138,6 @@ class FrmMonitor : public QWidget {
   void Form_Load();
   void Form_Unload();
   void LayOutRows();
-  // The width the rows' scroll bar takes beside them (0 while they fit).
-  int RowsBarWidth() const;
   void InitDrawDefaults();
   void InitColourRecord();
   bool Form_KeyDown(int key, Qt::KeyboardModifiers mods);
@@ -155,6 +156,7 @@ class FrmMonitor : public QWidget {
   // The library's table in use when the form was made.
   const core::VekmathCalls& api_;
   QtPumpHook pumpHook_;
+  RowGrid rowGrid_;
   std::unique_ptr<core::Board> board_;
   int channels_ = 0;
   MonitorSettings settings_{};

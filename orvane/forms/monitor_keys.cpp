@@ -78,7 +78,7 @@ void FrmMonitor::FocusBox(int column, int row) {
   QLineEdit* box = (this->*kColumns[column].boxes)[row];
   box->setFocus(Qt::OtherFocusReason);
   // The whole box, not only its cursor, comes into view.
-  const QPoint centre = box->mapTo(Picture2, box->rect().center());
+  const QPoint centre = box->mapTo(rowsArea->widget(), box->rect().center());
   rowsArea->ensureVisible(centre.x(), centre.y(), box->width() / 2 + 1, box->height() / 2 + 1);
 }
 

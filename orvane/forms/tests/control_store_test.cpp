@@ -119,6 +119,20 @@ TEST(ControlStore, RestoresWhatWasSavedThroughTheChangeHandlers) {
   EXPECT_FALSE(form.optA->isChecked());
 }
 
+// A restored text reads from its start, as text set by hand does, even where
+// the box is too narrow to show all of it: "62.37621" must not read "2.37621".
+TEST(ControlStore, ARestoredTextShowsFromItsStart) {
+  ProgramFolder folder;
+  {
+    Form form;
+    form.comment->setText("62.37621 and a comment longer than its box");
+    SaveAllControls(*form.widget, "frmMonitor", folder.path());
+  }
+  Form form;
+  RestoreAllControls(*form.widget, "frmMonitor", folder.path());
+  EXPECT_EQ(form.comment->cursorPosition(), 0);
+}
+
 // Texts that a cleaning read would lose: an emptied box, ";" and a TAB.
 TEST(ControlStore, EmptyTextsAndSeparatorsComeBackAsSaved) {
   ProgramFolder folder;

@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QSignalSpy>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionFrame>
 #include <QTest>
 
 #include "support/form_fixture.h"
@@ -201,7 +204,10 @@ TEST_F(FormTest, RowsShareThePlotHeightAndTheFormKeepsItsMinimum) {
     EXPECT_NEAR(f.Picture3[i]->y(), i * plot / 4.0, 1.0);
     EXPECT_EQ(f.DisplayLimitB[i]->geometry().bottom() + 1, f.Picture3[i]->height());
   }
-  EXPECT_EQ(f.Picture1->width(), 1000 - 5160 / 15 - 270 / 15);
+  // The plot lies right of the rows and reaches to 270 twips from the edge.
+  const int plotLeft = f.Picture1->mapTo(&f, QPoint()).x();
+  EXPECT_GT(plotLeft, f.Picture2->mapTo(&f, QPoint()).x() + f.Picture2->width());
+  EXPECT_EQ(plotLeft + f.Picture1->width(), 1000 - 270 / 15);
   // The library scales the traces by the plot window's rectangle.
   RECT r{};
   ASSERT_TRUE(GetWindowRect(f.Picture1->hWnd(), &r));
@@ -232,6 +238,68 @@ TEST_F(FormTest, ThirtyTwoRowsKeepTheirBoxesAndScroll) {
   QTest::keyClick(f.txtRangeMin[30], Qt::Key_Down);
   ASSERT_EQ(QApplication::focusWidget(), f.txtRangeMin[31]);
   EXPECT_EQ(f.txtRangeMin[31]->visibleRegion().boundingRect(), f.txtRangeMin[31]->rect());
+}
+
+// Whether a box shows the whole of this text: its text area, inside the
+// frame and the two-pixel margins a line edit keeps, holds the text, the
+// cursor after it and a line of the font.
+bool ShowsWhole(const QLineEdit* box, const QString& text) {
+  QStyleOptionFrame frame;
+  frame.initFrom(box);
+  frame.rect = box->rect();
+  frame.lineWidth = box->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &frame, box);
+  const QRect area = box->style()->subElementRect(QStyle::SE_LineEditContents, &frame, box);
+  const QFontMetrics fm(box->font());
+  return area.width() - 4 >= fm.horizontalAdvance(text) + 1 && area.height() >= fm.height();
+}
+
+// At the size the form opens with, every box of every shown row is whole,
+// clear of its neighbours, wide enough for a live value, seen once scrolled
+// to (16 rows are all seen at once), and the row sits beside its own trace
+// band of the plot, as the library divides the plot's window.
+TEST_F(FormTest, EveryRowShowsItsBoxesWholeBesideItsTrace) {
+  const struct {
+    const char* board;
+    int channels;
+    bool allShown;
+  } kCases[] = {{"DEBUG", 16, true}, {"RQE-73-58-9-CB-L", 32, false}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.board);
+    WriteInit(c.board);
+    FrmMonitor& f = Open();
+    ASSERT_EQ(f.ChannelCount(), c.channels);
+    QApplication::processEvents();
+    if (c.allShown) {
+      EXPECT_EQ(f.rowsArea->verticalScrollBar()->maximum(), 0);
+    }
+    RECT plot{};
+    ASSERT_TRUE(GetWindowRect(f.Picture1->hWnd(), &plot));
+    ASSERT_EQ(plot.bottom - plot.top, f.Picture1->height());
+    const double band = static_cast<double>(f.Picture1->height()) / c.channels;
+    for (int i = 0; i < c.channels; ++i) {
+      QWidget* row = f.Picture3[i];
+      const QList<QWidget*> pieces = row->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+      for (QWidget* piece : pieces) {
+        const std::string name = piece->objectName().toStdString();
+        EXPECT_TRUE(row->rect().contains(piece->geometry())) << "row " << i << " " << name;
+        for (QWidget* other : pieces)
+          EXPECT_TRUE(other == piece || !other->geometry().intersects(piece->geometry()))
+              << "row " << i << " " << name << " under " << other->objectName().toStdString();
+        auto* box = qobject_cast<QLineEdit*>(piece);
+        if (!box) continue;
+        // A live value may take the longest text of a single.
+        const bool live = box == f.txt換算前[i] || box == f.txt換算後[i];
+        EXPECT_TRUE(ShowsWhole(box, live ? "-1.1754944E-38" : "-9.975563")) << "row " << i << " " << name;
+        const QPoint centre = box->mapTo(f.rowsArea->widget(), box->rect().center());
+        f.rowsArea->ensureVisible(centre.x(), centre.y(), box->width() / 2 + 1, box->height() / 2 + 1);
+        EXPECT_EQ(box->visibleRegion().boundingRect(), box->rect()) << "row " << i << " " << name;
+      }
+      const int middle = row->mapTo(f.Picture1->parentWidget(), row->rect().center()).y() - f.Picture1->y();
+      EXPECT_GE(middle, band * i) << "row " << i;
+      EXPECT_LT(middle, band * (i + 1)) << "row " << i;
+    }
+    Close();
+  }
 }
 
 TEST_F(FormTest, AStoreThatCannotBeWrittenAtCloseIsReported) {
