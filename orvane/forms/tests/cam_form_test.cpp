@@ -133,6 +133,19 @@ TEST_F(CamTest, ASecondInstanceHidesItsCameraForm) {
   EXPECT_TRUE(cam.CallsOf("OpenCamera").empty());
 }
 
+// The second instance never connects its preview, yet the end of a run
+// opens the camera again: the release at program end closes it.
+TEST_F(CamTest, ASecondInstanceClosesTheCameraItsRunOpened) {
+  cam.listText = kTwoCameras;
+  auto first = OpenCam();
+  auto second = OpenCam();
+  second->StartCAM();
+  second->EndCAM();
+  cam.calls.clear();
+  second->Disconnect();
+  EXPECT_EQ(cam.calls, (Strings{"CloseCamera", "CameraExit"}));
+}
+
 TEST_F(CamTest, VideoThatIsNotRecordedIsReported) {
   const struct {
     LONG status;
