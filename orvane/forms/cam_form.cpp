@@ -192,9 +192,11 @@ std::optional<QString> FrmCam::EndCAM() {
   Wait();
   if (api_.CloseCamera) api_.CloseCamera(pbxCam->hWnd(), &CameraStatus);
   Wait();
-  // The preview comes back at the size the list shows.
+  // The preview comes back at the size the list shows; the release at
+  // program end closes it, in a form that never connected one as well.
   if (api_.OpenCamera)
     api_.OpenCamera(pbxCam->hWnd(), BaseFolder().c_str(), previewHeight_, previewWidth_, &CameraStatus);
+  isPreviewConnected_ = true;
   return problem;
 }
 

@@ -283,6 +283,11 @@ void FrmMonitor::Guidance(const QString& text) {
   setWindowTitle(QStringLiteral("ORVANE : ") + text);
 }
 
+void FrmMonitor::ClearGuidance() {
+  lastMessage_.clear();
+  setWindowTitle(QStringLiteral("ORVANE"));
+}
+
 void FrmMonitor::Redraw() {
   if (api_.SetupWaveGraph) api_.SetupWaveGraph(Picture1->hWnd(), &settings_, traces_.data(), 0);
   if (api_.DrawWaveGraph) api_.DrawWaveGraph();

@@ -105,6 +105,8 @@ class FrmMonitor : public QWidget {
   // Lists the CSV folder's files in FileCSV.
   void FileCSV_Refresh();
   void Guidance(const QString& text);
+  // The caption without a message.
+  void ClearGuidance();
   void ApplyTraceColours();
   void SetupChannelDisplay(int index);
   void IncTextBox(QLineEdit* box, double step);
@@ -147,7 +149,8 @@ class FrmMonitor : public QWidget {
   void DisplayLimit_Change(int index);
   // The run's stages; false ends the run with the reason in the caption.
   bool StartRun(AcquisitionRun& run);
-  void EndRun();
+  // Ends the run; a failure that ended it stays the message shown.
+  void EndRun(bool runFailed);
   void SetCameraChoicesEnabled(bool enabled);
   bool Failed(LONG status, const char* step);
   std::vector<RowTexts> RowsAsTheyStand() const;

@@ -96,6 +96,9 @@ void FrmMonitor::RunAcquisition() {
     Guidance(*problem);
     return;
   }
+  // What an earlier start or run reported no longer holds; this start
+  // reports its own.
+  ClearGuidance();
   txt取込開始時間->setText(DateText(options_.now()));
   chkAcq->setCheckState(Qt::Checked);
   ApplyTraceColours();
@@ -114,17 +117,19 @@ void FrmMonitor::RunAcquisition() {
   });
   watch.start();
 
-  if (StartRun(current)) {
+  bool failed = !StartRun(current);
+  if (!failed) {
     for (;;) {
       if (const LONG status = current.ReadBlock(); status != 0) {
         // A stop we asked for ends the wait without a block; anything else
         // is a failure. Neither block is written: its data is not fresh.
-        if (!(current.StopForced() && status == vekmath::kStatusParameter)) Failed(status, "ReadBlock");
+        if (!(current.StopForced() && status == vekmath::kStatusParameter)) failed = Failed(status, "ReadBlock");
         break;
       }
       ShowLiveValues();
       if (!WriteCsvBlock()) {
         Guidance(QStringLiteral("cannot write %1").arg(CSVFILENAME()));
+        failed = true;
         break;
       }
       if (chk終了->checkState() == Qt::Checked) break;
@@ -135,7 +140,7 @@ void FrmMonitor::RunAcquisition() {
     }
   }
   watch.stop();
-  EndRun();
+  EndRun(failed);
 }
 
 void FrmMonitor::SetCameraChoicesEnabled(bool enabled) {
@@ -144,7 +149,7 @@ void FrmMonitor::SetCameraChoicesEnabled(bool enabled) {
   frmCam->cmbResolution->setEnabled(enabled);
 }
 
-void FrmMonitor::EndRun() {
+void FrmMonitor::EndRun(bool runFailed) {
   run_->CloseCsv();
   chkAcq->setCheckState(Qt::Unchecked);
   chk終了->setCheckState(Qt::Unchecked);
@@ -152,7 +157,9 @@ void FrmMonitor::EndRun() {
   if (videoStarted_) {
     videoStarted_ = false;
     endingRun_ = true;
-    if (auto problem = frmCam->EndCAM()) Guidance(*problem);
+    // The failure that ended the run lost data; the frame-time file's
+    // after it does not hide it.
+    if (auto problem = frmCam->EndCAM(); problem && !runFailed) Guidance(*problem);
     endingRun_ = false;
   }
   cmd取込開始->setEnabled(true);

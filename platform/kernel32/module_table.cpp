@@ -12,6 +12,7 @@
 
 #include "kernel32/module_names.h"
 #include "kernel32/object.h"
+#include "kernel32/process_end.h"
 
 extern "C" int __cxa_atexit(void (*function)(void*), void* argument, void* dsoHandle);
 extern "C" void* __dso_handle;
@@ -69,7 +70,10 @@ thread_local LoadScope* currentScope = nullptr;
 std::atomic<bool> processEnding{false};
 
 struct ExitWatch {
-  ~ExitWatch() { processEnding = true; }
+  ~ExitWatch() {
+    processEnding = true;
+    RunProcessEndSteps();
+  }
 };
 
 void watchForExit() {

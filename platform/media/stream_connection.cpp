@@ -1,17 +1,66 @@
 #include "media/stream_connection.h"
 
 #include <algorithm>
+#include <set>
 #include <utility>
 
+#include "kernel32/process_end.h"
+
 namespace plat::camera {
+
+namespace {
+
+// Every connection of the process. Once the process begins to end, each
+// stream is stopped and none starts again: a streaming thread would
+// otherwise run on into the exit handlers, among the back end's and the
+// callback's objects as their libraries destroy them.
+class Connections {
+ public:
+  Connections() { AtProcessEnd([] { connections().stopAll(); }); }
+
+  // Lives through static destruction: connections go from other libraries'
+  // destructors at exit.
+  static Connections& connections() {
+    static Connections* instance = new Connections;
+    return *instance;
+  }
+
+  void add(StreamConnection* c) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    all_.insert(c);
+  }
+  void remove(StreamConnection* c) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    all_.erase(c);
+  }
+  // Run reads it under the connection's control lock, which stopAll takes
+  // only after setting it: a stream Run starts before it sees the end is
+  // one that stopAll then stops.
+  bool ended() const { return ended_.load(); }
+
+ private:
+  void stopAll() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    ended_.store(true);
+    for (StreamConnection* c : all_) c->Stop();
+  }
+
+  std::mutex mutex_;
+  std::set<StreamConnection*> all_;
+  std::atomic<bool> ended_{false};
+};
+
+}  // namespace
 
 StreamConnection::StreamConnection(CameraInfo info, std::unique_ptr<Device> device,
                                    std::unique_ptr<FrameSource> source, ModuleHold module)
     : info_(std::move(info)), module_(std::move(module)), device_(std::move(device)), source_(std::move(source)) {
   takeGeometry();
+  Connections::connections().add(this);
 }
 
 StreamConnection::~StreamConnection() {
+  Connections::connections().remove(this);
   Stop();
   std::lock_guard<std::mutex> lock(control_);
   if (thread_.joinable()) thread_.join();  // stopped from its own callback before
@@ -70,6 +119,7 @@ bool StreamConnection::Run(FrameCallback callback) {
     return true;
   }
   if (thread_.joinable()) thread_.join();  // stopped from its own callback
+  if (Connections::connections().ended()) return false;
   setCallback(std::move(shared));
   const bool started = source_->Start(nullptr);
   takeGeometry();  // the device may have settled on a size of its own

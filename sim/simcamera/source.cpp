@@ -15,9 +15,11 @@ SimSource::Clock::duration dueAfter(uint64_t frame) {
 
 }  // namespace
 
+// Lives through static destruction: streams end from other libraries'
+// destructors at exit, after the hub's would have run.
 Hub& hub() {
-  static Hub shared;
-  return shared;
+  static Hub* shared = new Hub;
+  return *shared;
 }
 
 SimSource::SimSource(int number, plat::camera::FrameSize size)

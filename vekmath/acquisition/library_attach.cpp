@@ -5,6 +5,7 @@
 
 #include "acquisition/backend.h"
 #include "acquisition/library_lifecycle.h"
+#include "camera/connection.h"
 #include "drawing/wave_graph.h"
 
 namespace vekmath {
@@ -18,6 +19,12 @@ void detachLibrary() {
   // does not end in time is left rather than waited for without end.
   if (stopAcquisition(kDetachJoinMs, false)) closeAcquisition(kDetachJoinMs);
   releaseWaveGraph();
+  {
+    // The camera's stream runs the library's frame callback: it ends here.
+    CameraState& camera = Camera();
+    std::lock_guard<std::mutex> lock(camera.mutex);
+    DisconnectLocked(camera);
+  }
   for (int32_t i = 0; i < registeredBackEnds(); ++i) registeredBackEnd(i).detach();
   if (auto close = hooks().closeDebugOutput.load()) close();
 }

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "acquisition/library_lifecycle.h"
 #include "camera/camera_state.h"
 #include "camera/frame_wait.h"
 #include "support/camera_fixture.h"
@@ -257,6 +258,18 @@ TEST_F(CameraTest, TheSizeRequestIsTracedPerCapability) {
   const std::string one = fileText("SetImageSize.TXT");
   EXPECT_EQ(one.find(std::string(32, '*'), 1), std::string::npos);
   EXPECT_NE(one.find("scc1.InputSize.cx\t\t= 160\r\n"), std::string::npos);
+}
+
+// The camera's stream runs the library's frame callback: the library's
+// detach, at an unload as at the process end, ends it.
+TEST_F(CameraTest, TheLibrarysDetachEndsTheCameraStream) {
+  ASSERT_TRUE(simcamera::InstallCamera(0, named("left open")));
+  SelectCamera(0);
+  ASSERT_EQ(open(240, 320), 0);
+  ASSERT_EQ(simcamera::StepFrames(1), 1);
+  vekmath::detachLibrary();
+  EXPECT_EQ(simcamera::StepFrames(1), 0);
+  EXPECT_FALSE(Camera().connection);
 }
 
 }  // namespace

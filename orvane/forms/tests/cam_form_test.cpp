@@ -133,6 +133,19 @@ TEST_F(CamTest, ASecondInstanceHidesItsCameraForm) {
   EXPECT_TRUE(cam.CallsOf("OpenCamera").empty());
 }
 
+// The second instance never connects its preview, yet the end of a run
+// opens the camera again: the release at program end closes it.
+TEST_F(CamTest, ASecondInstanceClosesTheCameraItsRunOpened) {
+  cam.listText = kTwoCameras;
+  auto first = OpenCam();
+  auto second = OpenCam();
+  second->StartCAM();
+  second->EndCAM();
+  cam.calls.clear();
+  second->Disconnect();
+  EXPECT_EQ(cam.calls, (Strings{"CloseCamera", "CameraExit"}));
+}
+
 TEST_F(CamTest, VideoThatIsNotRecordedIsReported) {
   const struct {
     LONG status;
@@ -234,6 +247,47 @@ TEST_F(CamTest, ARunRecordsVideoBesideItsCsvWithTheChoicesDisabled) {
   EXPECT_TRUE(f.frmCam->cmbCamera->isEnabled() && f.frmCam->cmbResolution->isEnabled());
   EXPECT_EQ(QFile(csv + ".TIM").size(), 8 + 12 + 12);
   EXPECT_EQ(folder.read("CSV/20250302_090507.CSV").count('\n'), 2000);
+}
+
+// A failure's message goes with the next start that succeeds: during that
+// run and after it the caption shows nothing stale.
+TEST_F(CamTest, AStartThatSucceedsClearsTheMessageOfAFailure) {
+  WriteInit("DEBUG");
+  cam.listText = kTwoCameras;
+  FrmMonitor& f = Open();
+  const struct {
+    const char* max;
+    LONG videoStatus;
+    const char* message;
+  } kCases[] = {{"abc", 0, "row 4CH: calibration MAX \"abc\" is not a number"}, {"10", 4, "video not recorded (4)"}};
+  Strings seenDuringRun;
+  fake.onReadBlock = [&](LONG) {
+    seenDuringRun.push_back(f.LastMessage().toStdString());
+    f.chk終了->setCheckState(Qt::Checked);
+  };
+  for (const auto& c : kCases) {
+    f.txtRangeMax[3]->setText(c.max);
+    cam.lastStatus = c.videoStatus;
+    f.RunAcquisition();
+    ASSERT_EQ(f.LastMessage().toStdString(), c.message);
+    f.txtRangeMax[3]->setText("10");
+    cam.lastStatus = 0;
+    seenDuringRun.clear();
+    f.RunAcquisition();
+    EXPECT_EQ(seenDuringRun, Strings{""}) << c.message;
+    EXPECT_EQ(f.windowTitle().toStdString(), "ORVANE") << c.message;
+  }
+}
+
+// A CSV folder that cannot take files: the caption keeps the CSV file's
+// failure, the one that loses data, over the frame-time file's after it.
+TEST_F(CamTest, ACsvFileThatCannotBeWrittenIsTheMessageOverTheFrameTimeFile) {
+  WriteInit("DEBUG");
+  cam.listText = kTwoCameras;
+  FrmMonitor& f = Open();
+  folder.write("CSV", "a file where the folder should be");
+  f.RunAcquisition();
+  EXPECT_EQ(f.LastMessage().toStdString(), ("cannot write " + folder.file("CSV/20250302_090507.CSV")).toStdString());
 }
 
 TEST_F(CamTest, StartAndCloseDuringTheVideoEndWaitForIt) {

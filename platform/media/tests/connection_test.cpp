@@ -1,5 +1,6 @@
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "camera_fixture.h"
@@ -166,6 +167,22 @@ TEST_F(CameraThreadsTest, NoCallbackRunsAfterStopOrDestructionReturns) {
     simcamera::StepFrames(2);  // nothing is running any more
     EXPECT_GT(calls.load(), 0) << destroy;
   }
+}
+
+// A program that ends with a camera still streaming: by the time its exit
+// handlers run, the stream has stopped, and none of them meets a frame (the
+// handler below steps one and counts the cameras that delivered it).
+[[noreturn]] void endWhileStreaming() {
+  static Connection* left = Connect(0).release();  // never closed, as a program might leave it
+  if (left == nullptr || !left->Run([](double, uint8_t*, long) {})) std::exit(2);
+  std::atexit([] { std::_Exit(simcamera::StepFrames(1)); });
+  std::exit(3);
+}
+
+TEST_F(CameraTest, AStreamLeftRunningStopsBeforeTheExitHandlers) {
+  ASSERT_TRUE(simcamera::InstallCamera(0, named("left")));
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(endWhileStreaming(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
