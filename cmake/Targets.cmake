@@ -20,6 +20,11 @@ endif()
 # of the system's environment variables.
 add_library(orvane_test_environment OBJECT ${CMAKE_CURRENT_LIST_DIR}/test_environment.cpp)
 target_link_libraries(orvane_test_environment PUBLIC GTest::gtest)
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/system_variables.txt orvane_system_variables REGEX "^[A-Za-z_]")
+list(JOIN orvane_system_variables " " orvane_system_variables)
+target_compile_definitions(orvane_test_environment PRIVATE ORVANE_SYSTEM_VARIABLES="${orvane_system_variables}")
+set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${CMAKE_CURRENT_LIST_DIR}/system_variables.txt)
 
 # One test program for a folder of tests: every *_test.cpp in DIR.
 # Usage: orvane_test_folder(NAME DIR LIBS lib1 lib2 ...)
