@@ -20,6 +20,11 @@ endif()
 # of the system's environment variables.
 add_library(orvane_test_environment OBJECT ${CMAKE_CURRENT_LIST_DIR}/test_environment.cpp)
 target_link_libraries(orvane_test_environment PUBLIC GTest::gtest)
+file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/system_variables.txt orvane_system_variables REGEX "^[A-Za-z_]")
+list(JOIN orvane_system_variables " " orvane_system_variables)
+target_compile_definitions(orvane_test_environment PRIVATE ORVANE_SYSTEM_VARIABLES="${orvane_system_variables}")
+set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${CMAKE_CURRENT_LIST_DIR}/system_variables.txt)
 
 # One test program for a folder of tests: every *_test.cpp in DIR.
 # Usage: orvane_test_folder(NAME DIR LIBS lib1 lib2 ...)
@@ -36,3 +41,53 @@ function(orvane_test_folder name dir)
   target_include_directories(${name} PRIVATE ${dir})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${ORVANE_TEST_TIMEOUT})
 endfunction()
+
+# Fuzz targets. libFuzzer needs clang; tools/fuzz makes such a build under
+# build/fuzz with ORVANE_FUZZ on, and only that build declares them.
+if(ORVANE_FUZZ AND CMAKE_CXX_COMPILER_ID MATCHES Clang)
+  set(ORVANE_FUZZ_BUILD ON)
+else()
+  set(ORVANE_FUZZ_BUILD OFF)
+endif()
+
+# Instruments the code of the named targets that a fuzz target drives
+# through a library, not built into the target itself.
+function(orvane_fuzz_instrument)
+  if(NOT ORVANE_FUZZ_BUILD)
+    return()
+  endif()
+  foreach(target ${ARGN})
+    target_compile_options(${target} PRIVATE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  endforeach()
+endfunction()
+
+# A fuzz target: a program of its SOURCES, instrumented, that tools/fuzz runs
+# from the inputs in its SEEDS folder. Every target declared is a line
+# "NAME SEEDS" of fuzz_targets.txt in the build folder, which tools/fuzz
+# reads.
+# Usage: orvane_fuzz_target(NAME SEEDS dir SOURCES ... [INCLUDES ...] [LIBS ...] [DEPENDS ...])
+function(orvane_fuzz_target name)
+  if(NOT ORVANE_FUZZ_BUILD)
+    return()
+  endif()
+  cmake_parse_arguments(F "" "SEEDS" "SOURCES;INCLUDES;LIBS;DEPENDS" ${ARGN})
+  add_executable(${name} ${F_SOURCES})
+  target_include_directories(${name} PRIVATE ${F_INCLUDES})
+  target_link_libraries(${name} PRIVATE ${F_LIBS})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined -fno-omit-frame-pointer)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  if(F_DEPENDS)
+    add_dependencies(${name} ${F_DEPENDS})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY ORVANE_FUZZ_TARGETS "${name} ${F_SEEDS}")
+endfunction()
+
+function(orvane_write_fuzz_targets)
+  if(NOT ORVANE_FUZZ_BUILD)
+    return()
+  endif()
+  get_property(targets GLOBAL PROPERTY ORVANE_FUZZ_TARGETS)
+  list(JOIN targets "\n" lines)
+  file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/fuzz_targets.txt CONTENT "${lines}\n" @ONLY)
+endfunction()
+cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL orvane_write_fuzz_targets)

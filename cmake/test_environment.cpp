@@ -14,18 +14,21 @@
 
 namespace {
 
-constexpr const char* kVariables[] = {
-    "ORVANE_ROOT",          "ORVANE_REGISTRY",     "ORVANE_REGISTRY_BUSY_MS", "ORVANE_LIBRARY_PATH",
-    "ORVANE_WINVER",        "HALVIKSIM_STATE_DIR", "ORVANE_DEBUG_OUTPUT",     "ORVANE_COMMAND_LINE",
-    "ORVANE_KEYBOARD_SUBTYPE"};
+// The names of cmake/system_variables.txt, each followed by a blank or the
+// end. A name ending in a lower-case n takes a number in the n's place.
+constexpr char kVariables[] = ORVANE_SYSTEM_VARIABLES;
 
-// The length of the name of an ORVANE_COMn entry ("ORVANE_COM3=..."), or 0.
-std::size_t portVariableLength(const char* entry) {
-  constexpr char kPrefix[] = "ORVANE_COM";
-  if (std::strncmp(entry, kPrefix, sizeof kPrefix - 1) != 0) return 0;
-  std::size_t length = sizeof kPrefix - 1;
-  while (std::isdigit(static_cast<unsigned char>(entry[length]))) ++length;
-  return entry[length] == '=' && length > sizeof kPrefix - 1 ? length : 0;
+// Whether the name of an environment entry, its first `length` bytes, is
+// the listed name of nameLength bytes at `name`.
+bool isNamed(const char* entry, std::size_t length, const char* name, std::size_t nameLength) {
+  if (nameLength == 0) return false;
+  if (name[nameLength - 1] != 'n') return length == nameLength && std::strncmp(entry, name, length) == 0;
+  const std::size_t prefix = nameLength - 1;
+  if (length <= prefix || std::strncmp(entry, name, prefix) != 0) return false;
+  for (std::size_t i = prefix; i < length; ++i) {
+    if (!std::isdigit(static_cast<unsigned char>(entry[i]))) return false;
+  }
+  return true;
 }
 
 // Whether an environment entry ("NAME=value") is one of the variables.
@@ -33,10 +36,13 @@ bool isSystemVariable(const char* entry) {
   const char* equals = std::strchr(entry, '=');
   if (equals == nullptr) return false;
   const std::size_t length = static_cast<std::size_t>(equals - entry);
-  for (const char* name : kVariables) {
-    if (std::strlen(name) == length && std::strncmp(entry, name, length) == 0) return true;
+  for (const char* name = kVariables; *name != '\0';) {
+    const std::size_t nameLength = std::strcspn(name, " ");
+    if (isNamed(entry, length, name, nameLength)) return true;
+    name += nameLength;
+    name += std::strspn(name, " ");
   }
-  return portVariableLength(entry) != 0;
+  return false;
 }
 
 // Takes no memory: it also runs before the C library is set up.

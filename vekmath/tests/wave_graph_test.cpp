@@ -22,6 +22,7 @@ constexpr COLORREF kRed = RGB(255, 0, 0);
 constexpr COLORREF kGreen = RGB(0, 255, 0);
 constexpr COLORREF kBlue = RGB(0, 0, 255);
 constexpr COLORREF kWhite = RGB(255, 255, 255);
+constexpr COLORREF kGrid = RGB(255, 0, 255);
 
 class WaveGraphTest : public ::testing::Test {
  protected:
@@ -186,18 +187,46 @@ TEST_F(WaveGraphTest, NoZeroLineWhenTheCountIsMinusOneWhateverTheStep) {
   EXPECT_TRUE(blue.empty());
 }
 
+// Counting every one of INT_MAX lines, or grid lines at a negative
+// interval, would not end within the test's bound: the lines that fall in
+// the window are drawn and the count stops there, and the negative interval
+// draws no grid line, neither in the live strips nor in the whole display.
 TEST_F(WaveGraphTest, HugeCountsAndNegativeIntervalsEndQuickly) {
   ASSERT_EQ(configureSimulated(1, 100), 0);
+  SetTestSample(32768 + 16384, 0, 0);  // the trace at 75, off every line
   TestWindow window(200, 300);
   Display d(200);
   d.show(0, kRed);
   d.traces[0].referenceLines = INT_MAX;
-  d.traces[0].referenceStep = 200;
+  d.traces[0].referenceStep = 6553;  // about 30 pixels per step
+  d.traces[0].referenceColour = kGreen;
   d.settings.gridInterval = -3;
+  d.settings.gridColour = kGrid;
   SetupWaveGraph(window.hwnd(), &d.settings, d.traces, 0);
+  auto noGridLine = [&] {
+    for (int x = 0; x < 200; ++x) {
+      if (!window.rowsWithColour(x, kGrid).empty()) return false;
+    }
+    return true;
+  };
   readScans(1, 150);
+  // A second block is a strip of its own, past the first one's interval.
+  std::vector<SHORT> more(30);
+  LONG status = -1;
+  ReadBlock(more.data(), 30, nullptr, &status);
+  ASSERT_EQ(status, 0);
+  EXPECT_TRUE(noGridLine()) << "live";
   DrawWaveGraph();
-  SUCCEED();
+  EXPECT_TRUE(noGridLine()) << "whole";
+  EXPECT_EQ(window.pixel(50, 75), kRed);
+  auto dotted = [&](int y) {
+    int ink = 0;
+    for (int x = 10; x < 100; ++x) ink += window.pixel(x, y) == kGreen;
+    return ink;
+  };
+  // 150 -/+ 30 to 150 pixels: every line inside the window, out to both
+  // edges.
+  for (int y : {120, 90, 60, 30, 0, 179, 209, 239, 269, 299}) EXPECT_GT(dotted(y), 20) << y;
 }
 
 TEST_F(WaveGraphTest, DrawWaveGraphNeedsAStartedRun) {
