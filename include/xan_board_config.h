@@ -45,24 +45,63 @@ enum class RegistryForm {
   DeviceKeys,          // the WDM device keys, no driver rows
 };
 
+// Which names an application opens a kind's boards by: the names the
+// object-name index holds and a name search compares.
+enum class ObjectNames {
+  PerGroup,  // the group's name, none of its boards'
+  PerPort,   // one a port of the board
+  PerAxis,   // one an axis of the board; a name search compares the board's own
+  PerBoard,  // the board's own
+  None,
+};
+
+// Where a stored board's BoardType comes from.
+enum class BoardTypeFrom {
+  PortAddresses,  // built from the model and its ports' addresses
+  List,           // the list's own, left as it is
+  Model,          // the model table's
+};
+
 struct KindInfo {
   DnkConfigKind kind;
   uint32_t listRecordBytes;  // one board of the application's board list
   uint32_t ntRows;           // rows of the NT driver-file table
   uint32_t win9xRows;        // rows of the Windows 9x table
   RegistryForm form;
+  bool boardRecords;         // its list's records open with the common board head
+  int32_t blockBoards;       // board slots a list fills and a name search walks, per block (per group if grouped)
+  ObjectNames names;
+  int32_t category;          // the object-name index's category, -1 for a kind that writes no entries
+  bool systemService;        // the system makes and starts its driver's service (no DefineDir, ErrorControl 2)
+  BoardTypeFrom boardType;
+  bool serialPorts;          // its boards' ports take the model's baud-rate type
+  bool listsBoardConfig;     // a grouped kind whose list carries BoardConfig (-1 when it does not)
+  bool variantModels;        // some driver versions keep variant models under their base names
+
+  constexpr bool hasGroups() const { return form == RegistryForm::GroupsAndBoards; }
 };
 
+// One row a kind. The index's categories: 1 to 6 as the kinds, 10 gives 7,
+// 7 gives 100.
 inline constexpr KindInfo kKinds[] = {
-    {DnkConfigKind::Serial, 628, 1, 1, RegistryForm::BoardsUnderService},
-    {DnkConfigKind::Analog, 180, 33, 33, RegistryForm::GroupsAndBoards},
-    {DnkConfigKind::Digital, 188, 7, 7, RegistryForm::GroupsAndBoards},
-    {DnkConfigKind::Gpib, 192, 4, 4, RegistryForm::BoardsUnderService},
-    {DnkConfigKind::Counter, 176, 6, 6, RegistryForm::BoardsUnderService},
-    {DnkConfigKind::Stepper, 388, 2, 2, RegistryForm::BoardsWithAxes},
-    {DnkConfigKind::ComPort, 552, 1, 2, RegistryForm::BoardInfo},
-    {DnkConfigKind::WdmAnalog, 180, 0, 0, RegistryForm::DeviceKeys},
-    {DnkConfigKind::Module, 176, 1, 1, RegistryForm::BoardsUnderService},
+    {DnkConfigKind::Serial, 628, 1, 1, RegistryForm::BoardsUnderService, true, 64, ObjectNames::PerPort, 1, false,
+     BoardTypeFrom::PortAddresses, true, false, false},
+    {DnkConfigKind::Analog, 180, 33, 33, RegistryForm::GroupsAndBoards, true, 4, ObjectNames::PerGroup, 2, false,
+     BoardTypeFrom::Model, false, true, false},
+    {DnkConfigKind::Digital, 188, 7, 7, RegistryForm::GroupsAndBoards, true, 4, ObjectNames::PerGroup, 3, false,
+     BoardTypeFrom::Model, false, false, true},
+    {DnkConfigKind::Gpib, 192, 4, 4, RegistryForm::BoardsUnderService, true, 4, ObjectNames::PerBoard, 4, false,
+     BoardTypeFrom::Model, false, false, false},
+    {DnkConfigKind::Counter, 176, 6, 6, RegistryForm::BoardsUnderService, true, 16, ObjectNames::PerBoard, 5, false,
+     BoardTypeFrom::Model, false, false, false},
+    {DnkConfigKind::Stepper, 388, 2, 2, RegistryForm::BoardsWithAxes, true, 16, ObjectNames::PerAxis, 6, false,
+     BoardTypeFrom::Model, false, false, false},
+    {DnkConfigKind::ComPort, 552, 1, 2, RegistryForm::BoardInfo, true, 64, ObjectNames::PerPort, 100, true,
+     BoardTypeFrom::List, true, false, false},
+    {DnkConfigKind::WdmAnalog, 180, 0, 0, RegistryForm::DeviceKeys, false, 16, ObjectNames::None, -1, false,
+     BoardTypeFrom::Model, false, false, false},
+    {DnkConfigKind::Module, 176, 1, 1, RegistryForm::BoardsUnderService, true, 16, ObjectNames::PerBoard, 7, false,
+     BoardTypeFrom::Model, false, false, false},
 };
 
 // The row of a kind, or nullptr for a value outside the table.
@@ -315,13 +354,10 @@ inline constexpr const char* kDeviceType = "DeviceType";  // REG_DWORD
 }  // namespace entry
 inline constexpr int32_t kOwnDriverType = 0;
 
-// The index's category of a kind: 1 to 6 as they are, 10 gives 7, 7 gives
-// 100; -1 for a kind that writes no entries.
+// The index's category of a kind; -1 for a kind that writes no entries.
 constexpr int32_t categoryOf(int32_t kind) {
-  if (kind >= 1 && kind <= 6) return kind;
-  if (kind == 10) return 7;
-  if (kind == 7) return 100;
-  return -1;
+  const KindInfo* k = kindInfo(kind);
+  return k != nullptr ? k->category : -1;
 }
 
 // The index's device type of a model's bus-type code.

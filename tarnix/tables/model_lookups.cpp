@@ -91,7 +91,8 @@ Found findModel(const char* model, bool normalise) {
 BoardModelTable SelectBoardModelTable(int32_t kind) {
   const int32_t machine = GetMachineType();
   if (!knownMachine(machine)) return {};
-  return tableOf(kind, machine, kind == 3 ? GetDriverVersion(3) : 0);
+  const xanconfig::KindInfo* k = xanconfig::kindInfo(kind);
+  return tableOf(kind, machine, k != nullptr && k->variantModels ? GetDriverVersion(kind) : 0);
 }
 
 std::span<const DigitalVariantRow> DigitalVariantTable() { return tables::DigitalVariants(); }
