@@ -36,47 +36,6 @@ enum class DnkConfigKind : int32_t {
   Module = 10,
 };
 
-// How a kind's boards lie under its service keys.
-enum class RegistryForm {
-  BoardsUnderService,  // "BoardNumber<b>" under the service key
-  GroupsAndBoards,     // "GroupNumber<g>", each with "BoardNumber<b>"
-  BoardsWithAxes,      // boards under the service key, four axis keys a board
-  BoardInfo,           // NT: boards under "BoardInfo"; 9x: the Plug and Play tree
-  DeviceKeys,          // the WDM device keys, no driver rows
-};
-
-struct KindInfo {
-  DnkConfigKind kind;
-  uint32_t listRecordBytes;  // one board of the application's board list
-  uint32_t ntRows;           // rows of the NT driver-file table
-  uint32_t win9xRows;        // rows of the Windows 9x table
-  RegistryForm form;
-};
-
-inline constexpr KindInfo kKinds[] = {
-    {DnkConfigKind::Serial, 628, 1, 1, RegistryForm::BoardsUnderService},
-    {DnkConfigKind::Analog, 180, 33, 33, RegistryForm::GroupsAndBoards},
-    {DnkConfigKind::Digital, 188, 7, 7, RegistryForm::GroupsAndBoards},
-    {DnkConfigKind::Gpib, 192, 4, 4, RegistryForm::BoardsUnderService},
-    {DnkConfigKind::Counter, 176, 6, 6, RegistryForm::BoardsUnderService},
-    {DnkConfigKind::Stepper, 388, 2, 2, RegistryForm::BoardsWithAxes},
-    {DnkConfigKind::ComPort, 552, 1, 2, RegistryForm::BoardInfo},
-    {DnkConfigKind::WdmAnalog, 180, 0, 0, RegistryForm::DeviceKeys},
-    {DnkConfigKind::Module, 176, 1, 1, RegistryForm::BoardsUnderService},
-};
-
-// The row of a kind, or nullptr for a value outside the table.
-constexpr const KindInfo* kindInfo(int32_t kind) {
-  for (const KindInfo& k : kKinds) {
-    if (static_cast<int32_t>(k.kind) == kind) return &k;
-  }
-  return nullptr;
-}
-
-// A board list: a 32-bit count, then room for this many records.
-inline constexpr uint32_t kListRecords = 64;
-constexpr uint32_t boardListBytes(const KindInfo& k) { return 4 + kListRecords * k.listRecordBytes; }
-
 // ---- Driver-file tables ------------------------------------------------------------
 
 enum class OsFamily { Nt, Win9x };
@@ -172,32 +131,138 @@ inline constexpr std::array<DriverFileRow, 3> kComPortDrivers9x = {detail::drive
                                                                    detail::driverRow("Comdelpn", 0, 0, detail::kVxd),
                                                                    detail::endRow()};
 
-// `DriverFileTable`: a kind's rows for a family, the "End" row included;
-// empty for the WDM kind and for a value outside the table.
+// `DriverFileTable`: a kind's rows for a family, the "End" row included.
 using DriverFileTable = std::span<const DriverFileRow>;
 
-constexpr DriverFileTable driverFileTable(int32_t kind, OsFamily os) {
-  const bool nt = os == OsFamily::Nt;
-  switch (kind) {
-    case 1:
-      return nt ? DriverFileTable(kSerialDriversNt) : DriverFileTable(kSerialDrivers9x);
-    case 2:
-      return nt ? DriverFileTable(kAnalogDriversNt) : DriverFileTable(kAnalogDrivers9x);
-    case 3:
-      return nt ? DriverFileTable(kDigitalDriversNt) : DriverFileTable(kDigitalDrivers9x);
-    case 4:
-      return nt ? DriverFileTable(kGpibDriversNt) : DriverFileTable(kGpibDrivers9x);
-    case 5:
-      return nt ? DriverFileTable(kCounterDriversNt) : DriverFileTable(kCounterDrivers9x);
-    case 6:
-      return nt ? DriverFileTable(kStepperDriversNt) : DriverFileTable(kStepperDrivers9x);
-    case 7:
-      return nt ? DriverFileTable(kComPortDriversNt) : DriverFileTable(kComPortDrivers9x);
-    case 10:
-      return nt ? DriverFileTable(kModuleDriversNt) : DriverFileTable(kModuleDrivers9x);
-    default:
-      return {};
+// ---- Kind rows --------------------------------------------------------------------
+
+// How a kind's boards lie under its service keys.
+enum class RegistryForm {
+  BoardsUnderService,  // "BoardNumber<b>" under the service key
+  GroupsAndBoards,     // "GroupNumber<g>", each with "BoardNumber<b>"
+  BoardsWithAxes,      // boards under the service key, four axis keys a board
+  BoardInfo,           // NT: boards under "BoardInfo"; 9x: the Plug and Play tree
+  DeviceKeys,          // the WDM device keys, no driver rows
+};
+
+// Which names an application opens a kind's boards by: the names the
+// object-name index holds and a name search compares.
+enum class ObjectNames {
+  PerGroup,  // the group's name, none of its boards'
+  PerPort,   // one a port of the board
+  PerAxis,   // one an axis of the board; a name search compares the board's own
+  PerBoard,  // the board's own
+  None,
+};
+
+// Where a stored board's BoardType comes from.
+enum class BoardTypeFrom {
+  PortAddresses,  // built from the model and its ports' addresses
+  List,           // the list's own, left as it is
+  Model,          // the model table's
+};
+
+struct KindInfo {
+  DnkConfigKind kind;
+  uint32_t listRecordBytes;  // one board of the application's board list
+  uint32_t ntRows;           // rows of the NT driver-file table
+  uint32_t win9xRows;        // rows of the Windows 9x table
+  RegistryForm form;
+  bool boardRecords;         // its list's records open with the common board head
+  int32_t blockBoards;       // board slots a list fills and a name search walks, per block (per group if grouped)
+  ObjectNames names;
+  int32_t category;          // the object-name index's category, -1 for a kind that writes no entries
+  bool systemService;        // the system makes and starts its driver's service (no DefineDir, ErrorControl 2)
+  BoardTypeFrom boardType;
+  bool serialPorts;          // its boards' ports take the model's baud-rate type
+  bool listsBoardConfig;     // a grouped kind whose list carries BoardConfig (-1 when it does not)
+  bool variantModels;        // some driver versions keep variant models under their base names
+  bool inConfigFile;         // its drivers' service keys are the configuration file's
+  DriverFileTable ntDrivers;     // its driver-file table under NT; empty for the WDM kind
+  DriverFileTable win9xDrivers;  // and under Windows 9x
+
+  constexpr bool hasGroups() const { return form == RegistryForm::GroupsAndBoards; }
+};
+
+// One row a kind. The index's categories: 1 to 6 as the kinds, 10 gives 7,
+// 7 gives 100.
+inline constexpr KindInfo kKinds[] = {
+    {.kind = DnkConfigKind::Serial, .listRecordBytes = 628, .ntRows = 1, .win9xRows = 1,
+     .form = RegistryForm::BoardsUnderService, .boardRecords = true, .blockBoards = 64, .names = ObjectNames::PerPort,
+     .category = 1, .systemService = false, .boardType = BoardTypeFrom::PortAddresses, .serialPorts = true,
+     .listsBoardConfig = false, .variantModels = false, .inConfigFile = true, .ntDrivers = kSerialDriversNt,
+     .win9xDrivers = kSerialDrivers9x},
+    {.kind = DnkConfigKind::Analog, .listRecordBytes = 180, .ntRows = 33, .win9xRows = 33,
+     .form = RegistryForm::GroupsAndBoards, .boardRecords = true, .blockBoards = 4, .names = ObjectNames::PerGroup,
+     .category = 2, .systemService = false, .boardType = BoardTypeFrom::Model, .serialPorts = false,
+     .listsBoardConfig = true, .variantModels = false, .inConfigFile = true, .ntDrivers = kAnalogDriversNt,
+     .win9xDrivers = kAnalogDrivers9x},
+    {.kind = DnkConfigKind::Digital, .listRecordBytes = 188, .ntRows = 7, .win9xRows = 7,
+     .form = RegistryForm::GroupsAndBoards, .boardRecords = true, .blockBoards = 4, .names = ObjectNames::PerGroup,
+     .category = 3, .systemService = false, .boardType = BoardTypeFrom::Model, .serialPorts = false,
+     .listsBoardConfig = false, .variantModels = true, .inConfigFile = true, .ntDrivers = kDigitalDriversNt,
+     .win9xDrivers = kDigitalDrivers9x},
+    {.kind = DnkConfigKind::Gpib, .listRecordBytes = 192, .ntRows = 4, .win9xRows = 4,
+     .form = RegistryForm::BoardsUnderService, .boardRecords = true, .blockBoards = 4, .names = ObjectNames::PerBoard,
+     .category = 4, .systemService = false, .boardType = BoardTypeFrom::Model, .serialPorts = false,
+     .listsBoardConfig = false, .variantModels = false, .inConfigFile = true, .ntDrivers = kGpibDriversNt,
+     .win9xDrivers = kGpibDrivers9x},
+    {.kind = DnkConfigKind::Counter, .listRecordBytes = 176, .ntRows = 6, .win9xRows = 6,
+     .form = RegistryForm::BoardsUnderService, .boardRecords = true, .blockBoards = 16, .names = ObjectNames::PerBoard,
+     .category = 5, .systemService = false, .boardType = BoardTypeFrom::Model, .serialPorts = false,
+     .listsBoardConfig = false, .variantModels = false, .inConfigFile = true, .ntDrivers = kCounterDriversNt,
+     .win9xDrivers = kCounterDrivers9x},
+    {.kind = DnkConfigKind::Stepper, .listRecordBytes = 388, .ntRows = 2, .win9xRows = 2,
+     .form = RegistryForm::BoardsWithAxes, .boardRecords = true, .blockBoards = 16, .names = ObjectNames::PerAxis,
+     .category = 6, .systemService = false, .boardType = BoardTypeFrom::Model, .serialPorts = false,
+     .listsBoardConfig = false, .variantModels = false, .inConfigFile = true, .ntDrivers = kStepperDriversNt,
+     .win9xDrivers = kStepperDrivers9x},
+    {.kind = DnkConfigKind::ComPort, .listRecordBytes = 552, .ntRows = 1, .win9xRows = 2,
+     .form = RegistryForm::BoardInfo, .boardRecords = true, .blockBoards = 64, .names = ObjectNames::PerPort,
+     .category = 100, .systemService = true, .boardType = BoardTypeFrom::List, .serialPorts = true,
+     .listsBoardConfig = false, .variantModels = false, .inConfigFile = true, .ntDrivers = kComPortDriversNt,
+     .win9xDrivers = kComPortDrivers9x},
+    {.kind = DnkConfigKind::WdmAnalog, .listRecordBytes = 180, .ntRows = 0, .win9xRows = 0,
+     .form = RegistryForm::DeviceKeys, .boardRecords = false, .blockBoards = 16, .names = ObjectNames::None,
+     .category = -1, .systemService = false, .boardType = BoardTypeFrom::Model, .serialPorts = false,
+     .listsBoardConfig = false, .variantModels = false, .inConfigFile = false, .ntDrivers = {}, .win9xDrivers = {}},
+    {.kind = DnkConfigKind::Module, .listRecordBytes = 176, .ntRows = 1, .win9xRows = 1,
+     .form = RegistryForm::BoardsUnderService, .boardRecords = true, .blockBoards = 16, .names = ObjectNames::PerBoard,
+     .category = 7, .systemService = false, .boardType = BoardTypeFrom::Model, .serialPorts = false,
+     .listsBoardConfig = false, .variantModels = false, .inConfigFile = false, .ntDrivers = kModuleDriversNt,
+     .win9xDrivers = kModuleDrivers9x},
+};
+
+// A row's counts are its tables' rows less their "End" rows.
+constexpr bool rowsMatch(const KindInfo& k) {
+  const auto rows = [](DriverFileTable t) { return t.empty() ? 0u : static_cast<uint32_t>(t.size() - 1); };
+  return rows(k.ntDrivers) == k.ntRows && rows(k.win9xDrivers) == k.win9xRows;
+}
+static_assert([] {
+  for (const KindInfo& k : kKinds) {
+    if (!rowsMatch(k)) return false;
   }
+  return true;
+}());
+
+// The row of a kind, or nullptr for a value outside the table.
+constexpr const KindInfo* kindInfo(int32_t kind) {
+  for (const KindInfo& k : kKinds) {
+    if (static_cast<int32_t>(k.kind) == kind) return &k;
+  }
+  return nullptr;
+}
+
+// A board list: a 32-bit count, then room for this many records.
+inline constexpr uint32_t kListRecords = 64;
+constexpr uint32_t boardListBytes(const KindInfo& k) { return 4 + kListRecords * k.listRecordBytes; }
+
+// A kind's rows for a family; empty for the WDM kind and for a value
+// outside the table.
+constexpr DriverFileTable driverFileTable(int32_t kind, OsFamily os) {
+  const KindInfo* k = kindInfo(kind);
+  if (k == nullptr) return {};
+  return os == OsFamily::Nt ? k->ntDrivers : k->win9xDrivers;
 }
 
 // ---- Registry layout (`XanBoardConfigKey`), all under HKEY_LOCAL_MACHINE -------------
@@ -315,13 +380,10 @@ inline constexpr const char* kDeviceType = "DeviceType";  // REG_DWORD
 }  // namespace entry
 inline constexpr int32_t kOwnDriverType = 0;
 
-// The index's category of a kind: 1 to 6 as they are, 10 gives 7, 7 gives
-// 100; -1 for a kind that writes no entries.
+// The index's category of a kind; -1 for a kind that writes no entries.
 constexpr int32_t categoryOf(int32_t kind) {
-  if (kind >= 1 && kind <= 6) return kind;
-  if (kind == 10) return 7;
-  if (kind == 7) return 100;
-  return -1;
+  const KindInfo* k = kindInfo(kind);
+  return k != nullptr ? k->category : -1;
 }
 
 // The index's device type of a model's bus-type code.

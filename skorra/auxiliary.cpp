@@ -5,6 +5,7 @@
 #include "codes.h"
 #include "config_rules.h"
 #include "convert.h"
+#include "export_frame.h"
 #include "io.h"
 #include "request.h"
 #include "wire.h"
@@ -12,7 +13,6 @@
 namespace skorra {
 
 uint32_t readNormalConfig(const Device& d, SkorradevSamplingRequest& out);
-uint32_t requireStopped(const Device& d);
 
 namespace {
 
@@ -21,8 +21,8 @@ namespace {
 // the status when `always` is set.
 uint32_t plain(HANDLE h, uint32_t fn, uint32_t dwords, std::initializer_list<uint32_t> args,
                std::initializer_list<uint32_t*> outs = {}, bool always = false, bool locked = true) {
-  Device d = lookup(h);
-  if (!d) return SK_E_UNKNOWN_HANDLE;
+  ExportFrame d(h);
+  if (!d.found()) return d.status();
   uint32_t in[16] = {static_cast<uint32_t>(d.n)}, out[16];
   size_t i = 1;
   for (uint32_t a : args) in[i++] = a;
@@ -36,13 +36,6 @@ uint32_t plain(HANDLE h, uint32_t fn, uint32_t dwords, std::initializer_list<uin
     }
   }
   return status;
-}
-
-uint32_t requireModel(const Device& d, uint32_t model) {
-  SkDeviceInfo info;
-  uint32_t status = deviceInfo(d, info);
-  if (status != 0) return status;
-  return info.dw[SK_INFO_MODEL] == model ? 0 : SK_E_NOT_AVAILABLE;
 }
 
 // Raw accessors carry no device number and report only whether the call
@@ -78,24 +71,20 @@ DLL_EXPORT SkResult WINAPI SkCommonGetPciDeviceInfo(HANDLE h, uint32_t* p1, uint
 
 DLL_EXPORT SkResult WINAPI SkInputAD(HANDLE h, uint32_t count, uint32_t inputMode, const uint32_t (*list)[2],
                                      void* values) {
-  Device d = lookup(h);
-  if (!d) return SK_E_UNKNOWN_HANDLE;
+  ExportFrame d(h);
+  if (!d.found()) return d.status();
   LockGuard guard;
-  uint32_t status = requireStopped(d);
-  if (status != 0) return status;
-  SkDeviceInfo info;
-  status = deviceInfo(d, info);
-  if (status != 0) return status;
+  if (!d.stopped() || !d.readInfo()) return d.status();
   if (inputMode < 1 || inputMode > 6) return SK_E_INVALID_CONFIG;
-  uint32_t max = inputMode == 2 ? info.dw[SK_INFO_MAX_DIFF] : info.dw[SK_INFO_MAX_SINGLE];
-  const bool longForm = info.dw[SK_INFO_MAX_SINGLE] > 16 || info.dw[SK_INFO_MAX_DIFF] > 8;
+  uint32_t max = inputMode == 2 ? d.info.dw[SK_INFO_MAX_DIFF] : d.info.dw[SK_INFO_MAX_SINGLE];
+  const bool longForm = d.info.dw[SK_INFO_MAX_SINGLE] > 16 || d.info.dw[SK_INFO_MAX_DIFF] > 8;
   const uint32_t room = longForm ? 256 : 16;
   if (inputMode <= 2 && (max == 0 || count == 0 || count > max)) return SK_E_INVALID_CONFIG;
   // The request has room for a fixed number of pairs whatever the mode.
   if (count == 0 || count > room) return SK_E_INVALID_CONFIG;
   if (list == nullptr) return SK_E_NULL_BUFFER;
   for (uint32_t i = 0; i < count; ++i) {
-    if ((list[i][1] & info.dw[SK_INFO_RANGE_MASK]) == 0) return SK_E_INVALID_CONFIG;
+    if ((list[i][1] & d.info.dw[SK_INFO_RANGE_MASK]) == 0) return SK_E_INVALID_CONFIG;
     if (list[i][0] < 1 || list[i][0] > max) return SK_E_INVALID_CONFIG;
     for (uint32_t j = i + 1; j < count; ++j)
       if (list[j][0] == list[i][0]) return SK_E_INVALID_CONFIG;
@@ -119,19 +108,17 @@ DLL_EXPORT SkResult WINAPI SkInputAD(HANDLE h, uint32_t count, uint32_t inputMod
 }
 
 DLL_EXPORT SkResult WINAPI SkSetTimer(HANDLE h, uint32_t divider1, uint32_t divider2) {
-  Device d = lookup(h);
-  if (!d) return SK_E_UNKNOWN_HANDLE;
-  SkDeviceInfo info;
-  uint32_t status = deviceInfo(d, info);
-  if (status != 0) return status;
+  ExportFrame d(h);
+  if (!d.found() || !d.readInfo()) return d.status();
   SkorradevSamplingRequest cfg;
-  status = readNormalConfig(d, cfg);
+  uint32_t status = readNormalConfig(d, cfg);
   if (status != 0) return status;
-  if (info.dw[SK_INFO_CLOCK_KIND] != 1) return SK_E_NOT_AVAILABLE;
+  if (d.info.dw[SK_INFO_CLOCK_KIND] != 1) return SK_E_NOT_AVAILABLE;
   if (divider1 < 2 || divider1 > 0xFFFF || divider2 < 2 || divider2 > 0xFFFF) return SK_E_INVALID_CONFIG;
   float f = static_cast<float>(8e6 / (static_cast<double>(divider1) * divider2));
   if (!(f >= 0.01f)) return SK_E_INVALID_CONFIG;
-  if (checkMaxFrequency(f, cfg.mode, info.dw[SK_INFO_CLOCK_TYPE], cfg.channelCount, &info.dw[SK_INFO_PERIOD_ONE]) != 0)
+  if (checkMaxFrequency(f, cfg.mode, d.info.dw[SK_INFO_CLOCK_TYPE], cfg.channelCount,
+                        &d.info.dw[SK_INFO_PERIOD_ONE]) != 0)
     return SK_E_INVALID_CONFIG;
   cfg.head = static_cast<uint32_t>(d.n);
   cfg.clockCode = (divider2 << 16) | divider1;
@@ -143,14 +130,11 @@ DLL_EXPORT SkResult WINAPI SkSetTimer(HANDLE h, uint32_t divider1, uint32_t divi
 }
 
 DLL_EXPORT SkResult WINAPI SkGetTimer(HANDLE h, uint32_t* divider1, uint32_t* divider2, float* frequency) {
-  Device d = lookup(h);
-  if (!d) return SK_E_UNKNOWN_HANDLE;
-  SkDeviceInfo info;
-  uint32_t status = deviceInfo(d, info);
-  if (status != 0) return status;
-  if (info.dw[SK_INFO_CLOCK_KIND] != 1) return SK_E_NOT_AVAILABLE;
+  ExportFrame d(h);
+  if (!d.found() || !d.readInfo()) return d.status();
+  if (d.info.dw[SK_INFO_CLOCK_KIND] != 1) return SK_E_NOT_AVAILABLE;
   SkorradevSamplingRequest cfg;
-  status = readNormalConfig(d, cfg);
+  uint32_t status = readNormalConfig(d, cfg);
   if (status != 0) return status;
   uint32_t d1 = cfg.clockCode & 0xFFFF, d2 = cfg.clockCode >> 16;
   if (divider1) *divider1 = d1;
@@ -176,40 +160,35 @@ DLL_EXPORT SkResult WINAPI SkGetBaseOsc(HANDLE h, uint32_t* oscillator, float* f
 }
 
 DLL_EXPORT SkResult WINAPI SkMeasureTemperature(HANDLE h, float* celsius) {
-  Device d = lookup(h);
-  if (!d) return SK_E_UNKNOWN_HANDLE;
-  uint32_t status = requireModel(d, 4555);
-  if (status != 0) return status;
+  ExportFrame d(h);
+  if (!d.found() || !d.model(4555)) return d.status();
   uint32_t raw = 0;
-  status = plain(h, SKDF_TEMPERATURE, 2, {}, {&raw});
+  uint32_t status = plain(h, SKDF_TEMPERATURE, 2, {}, {&raw});
   if (status == 0 && celsius != nullptr) *celsius = static_cast<float>(raw & 0xFF) * 0.25f;
   return status;
 }
 
 DLL_EXPORT SkResult WINAPI SkLvCalibration(HANDLE h, uint32_t value1, uint32_t value2) {
-  Device d = lookup(h);
-  if (!d) return SK_E_UNKNOWN_HANDLE;
-  uint32_t status = requireModel(d, 4555);
-  if (status != 0) return status;
+  ExportFrame d(h);
+  if (!d.found() || !d.model(4555)) return d.status();
   uint32_t ms = 0;
-  status = plain(h, SKDF_LV_CALIBRATION, 3, {value1, value2}, {&ms});
+  uint32_t status = plain(h, SKDF_LV_CALIBRATION, 3, {value1, value2}, {&ms});
   if (status == 0) Sleep(ms);
   return status;
 }
 
 DLL_EXPORT SkResult WINAPI SkSetFilter(HANDLE h, uint32_t filter) {
-  Device d = lookup(h);
-  if (!d) return SK_E_UNKNOWN_HANDLE;
+  ExportFrame d(h);
+  if (!d.found()) return d.status();
   LockGuard guard;
-  uint32_t status = requireStopped(d);
-  if (status != 0) return status;
+  if (!d.stopped()) return d.status();
   if (filter > 5) return SK_E_INVALID_CONFIG;
   return plain(h, SKDF_SET_FILTER, 2, {filter});
 }
 
 DLL_EXPORT SkResult WINAPI SkReadSamplingBuffer(HANDLE h, int32_t length, uint32_t* count, void* buffer) {
-  Device d = lookup(h);
-  if (!d) return SK_E_UNKNOWN_HANDLE;
+  ExportFrame d(h);
+  if (!d.found()) return d.status();
   if (length < -1 || count == nullptr || *count == 0) return SK_E_INVALID_ARGUMENT;
   if (buffer == nullptr) return SK_E_NULL_BUFFER;
   SkorradevBufferReadRequest in{static_cast<uint32_t>(d.n), length, *count, addressOf(buffer)};
@@ -220,8 +199,8 @@ DLL_EXPORT SkResult WINAPI SkReadSamplingBuffer(HANDLE h, int32_t length, uint32
 }
 
 DLL_EXPORT SkResult WINAPI SkMemSetDiPattern(HANDLE h, uint32_t count, const uint32_t* values) {
-  Device d = lookup(h);
-  if (!d) return SK_E_UNKNOWN_HANDLE;
+  ExportFrame d(h);
+  if (!d.found()) return d.status();
   if (count > 8) return SK_E_INVALID_ARGUMENT;
   if (values == nullptr && count != 0) return SK_E_NULL_BUFFER;
   SkorradevDiPattern req{static_cast<uint32_t>(d.n), count, {}}, reply;
@@ -230,8 +209,8 @@ DLL_EXPORT SkResult WINAPI SkMemSetDiPattern(HANDLE h, uint32_t count, const uin
 }
 
 DLL_EXPORT SkResult WINAPI SkMemGetDiPattern(HANDLE h, uint32_t values[8]) {
-  Device d = lookup(h);
-  if (!d) return SK_E_UNKNOWN_HANDLE;
+  ExportFrame d(h);
+  if (!d.found()) return d.status();
   SkorradevDiPattern req{static_cast<uint32_t>(d.n), 0, {}}, reply;
   uint32_t status = transactLocked(d.driver, SKDF_MEM_GET_DI_PATTERN, &req, sizeof req, &reply, sizeof reply);
   if (status == 0 && values != nullptr) {
@@ -298,8 +277,8 @@ DLL_EXPORT SkResult WINAPI SkAdjustVRRead(HANDLE h, uint32_t a, uint32_t b, uint
   return plain(h, SKDF_ADJUST_VR_READ, 6, {a, b, c}, {value}, true);
 }
 DLL_EXPORT SkResult WINAPI SkSetAnalogTrgDac(HANDLE h, uint32_t a, uint32_t b) {
-  Device d = lookup(h);
-  if (!d) return SK_E_UNKNOWN_HANDLE;
+  ExportFrame d(h);
+  if (!d.found()) return d.status();
   uint32_t in[3] = {static_cast<uint32_t>(d.n), a, b}, out[2];
   return transactLocked(d.driver, SKDF_SET_ANALOG_TRG_DAC, in, sizeof in, out, sizeof out);
 }

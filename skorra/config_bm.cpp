@@ -8,6 +8,7 @@
 #include "config_levels.h"
 #include "config_rules.h"
 #include "convert.h"
+#include "export_frame.h"
 #include "request.h"
 
 namespace skorra {
@@ -157,14 +158,10 @@ uint32_t readBmConfig(const Device& d, SkorradevBmSamplingRequest& out) {
 using namespace skorra;
 
 DLL_EXPORT SkResult WINAPI SkBmSetSamplingConfig(HANDLE h, const SkBmSamplingConfig* cfg) {
-  Device d = lookup(h);
-  if (!d) return SK_E_UNKNOWN_HANDLE;
-  if (cfg == nullptr) return SK_E_NULL_BUFFER;
-  SkDeviceInfo info;
-  uint32_t status = deviceInfo(d, info);
-  if (status != 0) return status;
+  ExportFrame d(h);
+  if (!d.found() || !d.buffer(cfg) || !d.readInfo()) return d.status();
   SkorradevBmSamplingRequest req;
-  status = buildBmRequest(*cfg, info, d.n, req);
+  uint32_t status = buildBmRequest(*cfg, d.info, d.n, req);
   if (status != 0) return status;
   SkorradevBmSamplingRequest reply;
   LockGuard guard;
@@ -178,14 +175,10 @@ DLL_EXPORT SkResult WINAPI SkBmSetSamplingConfig(HANDLE h, const SkBmSamplingCon
 }
 
 DLL_EXPORT SkResult WINAPI SkBmGetSamplingConfig(HANDLE h, SkBmSamplingConfig* out) {
-  Device d = lookup(h);
-  if (!d) return SK_E_UNKNOWN_HANDLE;
-  if (out == nullptr) return SK_E_NULL_BUFFER;
-  SkDeviceInfo info;
-  uint32_t status = deviceInfo(d, info);
-  if (status != 0) return status;
+  ExportFrame d(h);
+  if (!d.found() || !d.buffer(out) || !d.readInfo()) return d.status();
   SkorradevBmSamplingRequest r;
-  status = readBmConfig(d, r);
+  uint32_t status = readBmConfig(d, r);
   if (status != 0) return status;
   out->channelCount = r.channelCount;
   for (int i = 0; i < SK_MAX_CHANNELS; ++i) out->channels[i] = {r.channels[i].channel, r.channels[i].range};
@@ -210,7 +203,7 @@ DLL_EXPORT SkResult WINAPI SkBmGetSamplingConfig(HANDLE h, SkBmSamplingConfig* o
   out->transferSelection = r.transferSelection;
   out->transferWidth = r.transferWidth;
 
-  const uint32_t kind = info.dw[SK_INFO_CLOCK_KIND];
+  const uint32_t kind = d.info.dw[SK_INFO_CLOCK_KIND];
   LockGuard guard;
   DeviceSlot& s = *d.slot;
   out->clock = readBackClockFrequency(s, r.clockCode1, kind);
@@ -220,7 +213,7 @@ DLL_EXPORT SkResult WINAPI SkBmGetSamplingConfig(HANDLE h, SkBmSamplingConfig* o
                                                             : kDivOsc8M);
   else
     out->secondClock = 0.0f;
-  const uint32_t bits = info.dw[SK_INFO_MODEL] == 4611 ? 24 : 12;
+  const uint32_t bits = d.info.dw[SK_INFO_MODEL] == 4611 ? 24 : 12;
   readBackLevels(r, s, bits, kBmLevelMode, *out);
   return SK_SUCCESS;
 }

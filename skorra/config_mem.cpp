@@ -7,6 +7,7 @@
 #include "config_levels.h"
 #include "config_rules.h"
 #include "convert.h"
+#include "export_frame.h"
 #include "request.h"
 
 namespace skorra {
@@ -21,17 +22,6 @@ constexpr uint32_t kMemLevelBits = 10;
 
 // Memory-mode levels are made in mode 4 and bounded by the 10-bit scale.
 constexpr LevelScale kMemLevelScale{4, kMemLevelBits, 1024};
-
-bool requireModel4555(const Device& d, uint32_t& status) {
-  SkDeviceInfo info;
-  status = deviceInfo(d, info);
-  if (status != 0) return false;
-  if (info.dw[SK_INFO_MODEL] != 4555) {
-    status = SK_E_NOT_AVAILABLE;
-    return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -93,14 +83,10 @@ uint32_t buildMemRequest(const SkMemSamplingConfig& c, const SkDeviceInfo& info,
 using namespace skorra;
 
 DLL_EXPORT SkResult WINAPI SkMemSetSamplingConfig(HANDLE h, const SkMemSamplingConfig* cfg) {
-  Device d = lookup(h);
-  if (!d) return SK_E_UNKNOWN_HANDLE;
-  if (cfg == nullptr) return SK_E_NULL_BUFFER;
-  SkDeviceInfo info;
-  uint32_t status = deviceInfo(d, info);
-  if (status != 0) return status;
+  ExportFrame d(h);
+  if (!d.found() || !d.buffer(cfg) || !d.readInfo()) return d.status();
   SkorradevMemSamplingRequest req, reply;
-  status = buildMemRequest(*cfg, info, d.n, req);
+  uint32_t status = buildMemRequest(*cfg, d.info, d.n, req);
   if (status != 0) return status;
   LockGuard guard;
   status = transact(d.driver, SKDF_MEM_SET_CONFIG, &req, sizeof req, &reply, sizeof reply);
@@ -112,9 +98,8 @@ DLL_EXPORT SkResult WINAPI SkMemSetSamplingConfig(HANDLE h, const SkMemSamplingC
 }
 
 DLL_EXPORT SkResult WINAPI SkMemGetSamplingConfig(HANDLE h, SkMemSamplingConfig* out) {
-  Device d = lookup(h);
-  if (!d) return SK_E_UNKNOWN_HANDLE;
-  if (out == nullptr) return SK_E_NULL_BUFFER;
+  ExportFrame d(h);
+  if (!d.found() || !d.buffer(out)) return d.status();
   SkorradevMemSamplingRequest in{}, r;
   in.head = static_cast<uint32_t>(d.n);
   uint32_t status = transactLocked(d.driver, SKDF_MEM_GET_CONFIG, &in, sizeof in, &r, sizeof r);
@@ -152,12 +137,11 @@ constexpr LvRate kLvRates[] = {{50.0f, 0}, {60.0f, 16}, {250.0f, 32}, {500.0f, 4
 DLL_EXPORT SkResult WINAPI SkLvSetSamplingConfig(HANDLE h, uint32_t index, uint32_t value, float rate,
                                                  uint32_t value2, HANDLE event, SkCompletionCallback callback,
                                                  void* data) {
-  Device d = lookup(h);
-  if (!d) return SK_E_UNKNOWN_HANDLE;
+  ExportFrame d(h);
+  if (!d.found()) return d.status();
   // The index selects one of the four slots the worker signals.
   if (index >= kLvSlots) return SK_E_INVALID_ARGUMENT;
-  uint32_t status;
-  if (!requireModel4555(d, status)) return status;
+  if (!d.model(4555)) return d.status();
   const LvRate* found = nullptr;
   for (const LvRate& r : kLvRates)
     if (r.rate == rate) found = &r;
@@ -169,7 +153,7 @@ DLL_EXPORT SkResult WINAPI SkLvSetSamplingConfig(HANDLE h, uint32_t index, uint3
   req.in[3] = found->code;
   req.in[4] = value2;
   LockGuard guard;
-  status = req.send(d.driver, SKDF_LV_SET_CONFIG);
+  const uint32_t status = req.send(d.driver, SKDF_LV_SET_CONFIG);
   if (status != 0) return status;
   LvSlot& lv = d.slot->lv[index];
   lv.deviceHandle = d.driver;
@@ -183,14 +167,12 @@ DLL_EXPORT SkResult WINAPI SkLvSetSamplingConfig(HANDLE h, uint32_t index, uint3
 
 DLL_EXPORT SkResult WINAPI SkLvGetSamplingConfig(HANDLE h, uint32_t index, uint32_t* value, float* rate,
                                                  uint32_t* value2) {
-  Device d = lookup(h);
-  if (!d) return SK_E_UNKNOWN_HANDLE;
-  uint32_t status;
-  if (!requireModel4555(d, status)) return status;
+  ExportFrame d(h);
+  if (!d.found() || !d.model(4555)) return d.status();
   Dwords<4> req;
   req.in[0] = static_cast<uint32_t>(d.n);
   req.in[1] = index;
-  status = req.send(d.driver, SKDF_LV_GET_CONFIG);
+  uint32_t status = req.send(d.driver, SKDF_LV_GET_CONFIG);
   if (status != 0) return status;
   if (value) *value = req.out[1];
   if (value2) *value2 = req.out[3];

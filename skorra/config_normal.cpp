@@ -7,6 +7,7 @@
 #include "config_clock.h"
 #include "config_rules.h"
 #include "convert.h"
+#include "export_frame.h"
 #include "request.h"
 
 namespace skorra {
@@ -174,16 +175,12 @@ uint32_t readNormalConfig(const Device& d, SkorradevSamplingRequest& out) {
 using namespace skorra;
 
 DLL_EXPORT SkResult WINAPI SkSetSamplingConfig(HANDLE h, SkSamplingConfig* cfg) {
-  Device d = lookup(h);
-  if (!d) return SK_E_UNKNOWN_HANDLE;
-  if (cfg == nullptr) return SK_E_NULL_BUFFER;
-  SkDeviceInfo info;
-  uint32_t status = deviceInfo(d, info);
-  if (status != 0) return status;
+  ExportFrame d(h);
+  if (!d.found() || !d.buffer(cfg) || !d.readInfo()) return d.status();
   SkorradevSamplingRequest req;
   uint32_t over = 0, overNoCh = 0;
   bool zeroDelay = false;
-  status = buildNormalRequest(*cfg, info, d.n, req, over, overNoCh, zeroDelay);
+  uint32_t status = buildNormalRequest(*cfg, d.info, d.n, req, over, overNoCh, zeroDelay);
   if (status != 0) return status;
   SkorradevSamplingRequest reply;
   LockGuard guard;
@@ -201,14 +198,10 @@ DLL_EXPORT SkResult WINAPI SkSetSamplingConfig(HANDLE h, SkSamplingConfig* cfg) 
 }
 
 DLL_EXPORT SkResult WINAPI SkGetSamplingConfig(HANDLE h, SkSamplingConfig* out) {
-  Device d = lookup(h);
-  if (!d) return SK_E_UNKNOWN_HANDLE;
-  if (out == nullptr) return SK_E_NULL_BUFFER;
-  SkDeviceInfo info;
-  uint32_t status = deviceInfo(d, info);
-  if (status != 0) return status;
+  ExportFrame d(h);
+  if (!d.found() || !d.buffer(out) || !d.readInfo()) return d.status();
   SkorradevSamplingRequest r;
-  status = readNormalConfig(d, r);
+  uint32_t status = readNormalConfig(d, r);
   if (status != 0) return status;
   out->channelCount = r.channelCount;
   for (int i = 0; i < SK_MAX_CHANNELS; ++i) out->channels[i] = {r.channels[i].channel, r.channels[i].range};
@@ -227,7 +220,7 @@ DLL_EXPORT SkResult WINAPI SkGetSamplingConfig(HANDLE h, SkSamplingConfig* out) 
   out->memoryDivisor = r.memoryDivisor;
   LockGuard guard;
   DeviceSlot& s = *d.slot;
-  out->frequency = readBackClockFrequency(s, r.clockCode, info.dw[SK_INFO_CLOCK_KIND]);
+  out->frequency = readBackClockFrequency(s, r.clockCode, d.info.dw[SK_INFO_CLOCK_KIND]);
   out->level1 = s.lastLevel1;
   out->level2 = s.lastLevel2;
   return SK_SUCCESS;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "codes.h"
+#include "export_frame.h"
 #include "io.h"
 #include "request.h"
 #include "worker.h"
@@ -179,30 +180,22 @@ DLL_EXPORT SkResult WINAPI SkClose(HANDLE h) {
 }
 
 DLL_EXPORT SkResult WINAPI SkGetDeviceInfo(HANDLE h, uint32_t out[10]) {
-  Device d = lookup(h);
-  if (!d) return SK_E_UNKNOWN_HANDLE;
-  if (out == nullptr) return SK_E_NULL_BUFFER;
-  SkDeviceInfo info;
-  uint32_t status = deviceInfo(d, info);
-  if (status != 0) return status;
-  std::memcpy(out, info.dw, 10 * sizeof(uint32_t));
+  ExportFrame d(h);
+  if (!d.found() || !d.buffer(out) || !d.readInfo()) return d.status();
+  std::memcpy(out, d.info.dw, 10 * sizeof(uint32_t));
   return SK_SUCCESS;
 }
 
 DLL_EXPORT SkResult WINAPI SkCommonGetDeviceInfo(HANDLE h, uint32_t out[94]) {
-  Device d = lookup(h);
-  if (!d) return SK_E_UNKNOWN_HANDLE;
-  if (out == nullptr) return SK_E_NULL_BUFFER;
-  SkDeviceInfo info;
-  uint32_t status = deviceInfo(d, info, false);
-  if (status != 0) return status;
-  std::memcpy(out, info.dw, sizeof info.dw);
+  ExportFrame d(h);
+  if (!d.found() || !d.buffer(out) || !d.readInfo(false)) return d.status();
+  std::memcpy(out, d.info.dw, sizeof d.info.dw);
   return SK_SUCCESS;
 }
 
 DLL_EXPORT SkResult WINAPI SkSetBoardConfig(HANDLE h, HANDLE event, SkCompletionCallback callback, void* data) {
-  Device d = lookup(h);
-  if (!d) return SK_E_UNKNOWN_HANDLE;
+  ExportFrame d(h);
+  if (!d.found()) return d.status();
   d.slot->completionEvent = event;
   d.slot->completionCallback = callback;
   d.slot->callbackData = data;
@@ -210,8 +203,8 @@ DLL_EXPORT SkResult WINAPI SkSetBoardConfig(HANDLE h, HANDLE event, SkCompletion
 }
 
 DLL_EXPORT SkResult WINAPI SkGetBoardConfig(HANDLE h, uint32_t* cause) {
-  Device d = lookup(h);
-  if (!d) return SK_E_UNKNOWN_HANDLE;
+  ExportFrame d(h);
+  if (!d.found()) return d.status();
   uint32_t reply[2];
   uint32_t status = simpleRequest(d, SKDF_INTERRUPT_CAUSE, 2, reply);
   if (status != 0) return status;
@@ -266,9 +259,8 @@ void modelName(uint32_t model, uint32_t variant, char (&out)[64]) {
 }  // namespace
 
 DLL_EXPORT SkResult WINAPI SkGetMoreDeviceInfo(HANDLE h, SkMoreDeviceInfo* out) {
-  Device d = lookup(h);
-  if (!d) return SK_E_UNKNOWN_HANDLE;
-  if (out == nullptr) return SK_E_NULL_BUFFER;
+  ExportFrame d(h);
+  if (!d.found() || !d.buffer(out)) return d.status();
   LockGuard guard;
   uint32_t r[20];
   uint32_t status = simpleRequest(d, SKDF_MORE_DEVICE_INFO, 20, r);
@@ -291,9 +283,8 @@ DLL_EXPORT SkResult WINAPI SkGetMoreDeviceInfo(HANDLE h, SkMoreDeviceInfo* out) 
 }
 
 DLL_EXPORT SkResult WINAPI SkGetVersion(HANDLE h, char out[6][16]) {
-  Device d = lookup(h);
-  if (!d) return SK_E_UNKNOWN_HANDLE;
-  if (out == nullptr) return SK_E_NULL_BUFFER;
+  ExportFrame d(h);
+  if (!d.found() || !d.buffer(out)) return d.status();
   uint32_t in[9] = {static_cast<uint32_t>(d.n)};
   unsigned char reply[36];
   uint32_t status = transactLocked(d.driver, SKDF_VERSION, in, sizeof in, reply, sizeof reply);

@@ -8,6 +8,7 @@
 
 #include "codes.h"
 #include "convert.h"
+#include "export_frame.h"
 #include "request.h"
 #include "wire.h"
 
@@ -15,7 +16,6 @@ namespace skorra {
 
 uint32_t readNormalConfig(const Device& d, SkorradevSamplingRequest& out);
 uint32_t readBmConfig(const Device& d, SkorradevBmSamplingRequest& out);
-uint32_t requireStopped(const Device& d);
 uint32_t bytesPerSample(uint32_t bits);
 uint32_t bmWordsPerScan(uint32_t channels, uint32_t transferSelection);
 
@@ -130,23 +130,19 @@ void formatRows(const Layout& L, const unsigned char* src, uint32_t scans, unsig
 }
 
 uint32_t fileSampling(HANDLE h, const char* path, uint32_t fileMode, bool bm) {
-  Device d = lookup(h);
-  if (!d) return SK_E_UNKNOWN_HANDLE;
-  if (path == nullptr) return SK_E_NULL_BUFFER;
+  ExportFrame d(h);
+  if (!d.found() || !d.buffer(path)) return d.status();
   if (fileMode == 0 || fileMode > 2) return SK_E_INVALID_ARGUMENT;
   const bool text = fileMode == 2;
-  uint32_t status = requireStopped(d);
-  if (status != 0) return status;
-  SkDeviceInfo info;
-  status = deviceInfo(d, info);
-  if (status != 0) return status;
-  if (bm && info.dw[SK_INFO_MODEL] == 4809) return SK_E_NOT_AVAILABLE;
+  if (!d.stopped() || !d.readInfo()) return d.status();
+  if (bm && d.info.dw[SK_INFO_MODEL] == 4809) return SK_E_NOT_AVAILABLE;
 
   Layout L;
   L.bm = bm;
-  L.resolution = info.dw[SK_INFO_RESOLUTION];
+  L.resolution = d.info.dw[SK_INFO_RESOLUTION];
   L.bytesPerSample = bytesPerSample(L.resolution);
   uint32_t startMode = 3;
+  uint32_t status;
   if (bm) {
     SkorradevBmSamplingRequest cfg;
     status = readBmConfig(d, cfg);

@@ -1,13 +1,14 @@
 // Registrations the notification worker acts on.
 #include "codes.h"
+#include "export_frame.h"
 #include "request.h"
 
 using namespace skorra;
 
 DLL_EXPORT SkResult WINAPI SkSetMessage(HANDLE h, HWND window, uint32_t message, uint32_t highWord) {
   LockGuard guard;
-  Device d = lookup(h);
-  if (!d) return SK_E_UNKNOWN_HANDLE;
+  ExportFrame d(h);
+  if (!d.found()) return d.status();
   d.slot->messageWindow = window;
   d.slot->message = message;
   d.slot->messageHighWord = highWord;
@@ -16,8 +17,8 @@ DLL_EXPORT SkResult WINAPI SkSetMessage(HANDLE h, HWND window, uint32_t message,
 
 DLL_EXPORT SkResult WINAPI SkKillMessage(HANDLE h) {
   LockGuard guard;
-  Device d = lookup(h);
-  if (!d) return SK_E_UNKNOWN_HANDLE;
+  ExportFrame d(h);
+  if (!d.found()) return d.status();
   d.slot->messageWindow = nullptr;
   d.slot->message = 0;
   d.slot->messageHighWord = 0;
@@ -26,17 +27,16 @@ DLL_EXPORT SkResult WINAPI SkKillMessage(HANDLE h) {
 
 DLL_EXPORT SkResult WINAPI SkSetMaskMessage(HANDLE h, uint32_t mask) {
   LockGuard guard;
-  Device d = lookup(h);
-  if (!d) return SK_E_UNKNOWN_HANDLE;
+  ExportFrame d(h);
+  if (!d.found()) return d.status();
   d.slot->messageMask = mask;
   return SK_SUCCESS;
 }
 
 DLL_EXPORT SkResult WINAPI SkGetMaskMessage(HANDLE h, uint32_t* mask) {
   LockGuard guard;
-  Device d = lookup(h);
-  if (!d) return SK_E_UNKNOWN_HANDLE;
-  if (mask == nullptr) return SK_E_NULL_BUFFER;
+  ExportFrame d(h);
+  if (!d.found() || !d.buffer(mask)) return d.status();
   *mask = d.slot->messageMask;
   return SK_SUCCESS;
 }
@@ -44,8 +44,8 @@ DLL_EXPORT SkResult WINAPI SkGetMaskMessage(HANDLE h, uint32_t* mask) {
 DLL_EXPORT SkResult WINAPI SkSetExIntEvent(HANDLE h, uint32_t value, HANDLE event, SkCompletionCallback callback,
                                            void* data) {
   LockGuard guard;
-  Device d = lookup(h);
-  if (!d) return SK_E_UNKNOWN_HANDLE;
+  ExportFrame d(h);
+  if (!d.found()) return d.status();
   Dwords<2> req;
   req.in[0] = static_cast<uint32_t>(d.n);
   req.in[1] = value;
@@ -59,8 +59,8 @@ DLL_EXPORT SkResult WINAPI SkSetExIntEvent(HANDLE h, uint32_t value, HANDLE even
 
 DLL_EXPORT SkResult WINAPI SkKillExIntEvent(HANDLE h) {
   LockGuard guard;
-  Device d = lookup(h);
-  if (!d) return SK_E_UNKNOWN_HANDLE;
+  ExportFrame d(h);
+  if (!d.found()) return d.status();
   uint32_t status = simpleRequest(d, SKDF_KILL_EXINT_EVENT, 2);
   if (status != 0) return status;
   d.slot->exIntEvent = nullptr;

@@ -5,6 +5,7 @@
 
 #include "codes.h"
 #include "convert.h"
+#include "export_frame.h"
 #include "io.h"
 #include "request.h"
 #include "wire.h"
@@ -27,14 +28,6 @@ void waitForRunEnd(const Device& d, HANDLE endEvent, HANDLE stopEvent) {
     uint32_t status = samplingState(d, state);
     if (status != 0 || state == SK_STATE_STOPPED) return;
   }
-}
-
-// The state must be stopped for a start; called under the lock.
-uint32_t requireStopped(const Device& d) {
-  uint32_t state = 0;
-  uint32_t status = samplingState(d, state);
-  if (status != 0) return status;
-  return state == SK_STATE_STOPPED ? 0 : SK_E_BUSY;
 }
 
 // Bytes of one sample for a converter resolution.
@@ -110,33 +103,21 @@ uint32_t dataRequest(const Device& d, uint32_t fn, uint32_t head, void* buffer, 
   return status;
 }
 
-bool requireModel(const Device& d, uint32_t model, uint32_t& status) {
-  SkDeviceInfo info;
-  status = deviceInfo(d, info);
-  if (status != 0) return false;
-  if (info.dw[SK_INFO_MODEL] != model) {
-    status = SK_E_NOT_AVAILABLE;
-    return false;
-  }
-  return true;
-}
-
 }  // namespace
 }  // namespace skorra
 
 using namespace skorra;
 
 DLL_EXPORT SkResult WINAPI SkStartSampling(HANDLE h, uint32_t mode) {
-  Device d = lookup(h);
-  if (!d) return SK_E_UNKNOWN_HANDLE;
+  ExportFrame d(h);
+  if (!d.found()) return d.status();
   if (mode == 0 || mode > 2) return SK_E_INVALID_ARGUMENT;
   DeviceSlot& s = *d.slot;
   HANDLE endEvent, stopEvent;
   uint32_t status;
   {
     LockGuard guard;
-    status = requireStopped(d);
-    if (status != 0) return status;
+    if (!d.stopped()) return d.status();
     if (s.overLimit == 1) return SK_E_FREQUENCY_OVER_LIMIT;
     endEvent = s.endEvent;
     stopEvent = s.stopEvent;
@@ -160,14 +141,12 @@ DLL_EXPORT SkResult WINAPI SkStartSampling(HANDLE h, uint32_t mode) {
 }
 
 DLL_EXPORT SkResult WINAPI SkStopSampling(HANDLE h) {
-  Device d = lookup(h);
-  if (!d) return SK_E_UNKNOWN_HANDLE;
-  return simpleRequest(d, SKDF_STOP, 1);
+  return deviceRequest(h, SKDF_STOP, 1);
 }
 
 DLL_EXPORT SkResult WINAPI SkGetStatus(HANDLE h, int32_t* state, int32_t* value2, int32_t* value3) {
-  Device d = lookup(h);
-  if (!d) return SK_E_UNKNOWN_HANDLE;
+  ExportFrame d(h);
+  if (!d.found()) return d.status();
   uint32_t r[4];
   uint32_t status = simpleRequest(d, SKDF_STATUS, 4, r);
   if (status != 0) return status;
@@ -178,34 +157,25 @@ DLL_EXPORT SkResult WINAPI SkGetStatus(HANDLE h, int32_t* state, int32_t* value2
 }
 
 DLL_EXPORT SkResult WINAPI SkGetSamplingData(HANDLE h, void* buffer, uint32_t* count) {
-  Device d = lookup(h);
-  if (!d) return SK_E_UNKNOWN_HANDLE;
+  ExportFrame d(h);
+  if (!d.found()) return d.status();
   if (count == nullptr || *count == 0) return SK_E_INVALID_ARGUMENT;
-  if (buffer == nullptr) return SK_E_NULL_BUFFER;
-  SkDeviceInfo info;
-  uint32_t status = deviceInfo(d, info);
-  if (status != 0) return status;
-  if (info.dw[SK_INFO_MODEL] == 5055) return directRead(d, buffer, count);
+  if (!d.buffer(buffer) || !d.readInfo()) return d.status();
+  if (d.info.dw[SK_INFO_MODEL] == 5055) return directRead(d, buffer, count);
   return dataRequest(d, SKDF_READ_DATA, static_cast<uint32_t>(d.n), buffer, count);
 }
 
 DLL_EXPORT SkResult WINAPI SkClearSamplingData(HANDLE h) {
-  Device d = lookup(h);
-  if (!d) return SK_E_UNKNOWN_HANDLE;
-  return simpleRequest(d, SKDF_CLEAR_DATA, 1);
+  return deviceRequest(h, SKDF_CLEAR_DATA, 1);
 }
 
 DLL_EXPORT SkResult WINAPI SkTriggerSampling(HANDLE h, uint32_t v1, uint32_t v2, uint32_t v3, uint32_t v4,
                                              uint32_t v5, uint32_t v6) {
-  Device d = lookup(h);
-  if (!d) return SK_E_UNKNOWN_HANDLE;
-  SkDeviceInfo info;
-  uint32_t status = deviceInfo(d, info);
-  if (status != 0) return status;
-  if (info.dw[SK_INFO_CLOCK_TYPE] == 1) return SK_E_NOT_AVAILABLE;
+  ExportFrame d(h);
+  if (!d.found() || !d.readInfo()) return d.status();
+  if (d.info.dw[SK_INFO_CLOCK_TYPE] == 1) return SK_E_NOT_AVAILABLE;
   LockGuard guard;
-  status = requireStopped(d);
-  if (status != 0) return status;
+  if (!d.stopped()) return d.status();
   Dwords<8> req;
   uint32_t values[8] = {static_cast<uint32_t>(d.n), v1, v2, v3, v4, v5, v6, kNoDriverEvent};
   std::memcpy(req.in, values, sizeof values);
@@ -215,19 +185,15 @@ DLL_EXPORT SkResult WINAPI SkTriggerSampling(HANDLE h, uint32_t v1, uint32_t v2,
 DLL_EXPORT SkResult WINAPI SkMemTriggerSampling(HANDLE h, uint32_t count, const uint32_t (*list)[2], uint32_t v1,
                                                 uint32_t v2, uint32_t v3, float frequency, uint32_t clockSource,
                                                 uint32_t v4) {
-  Device d = lookup(h);
-  if (!d) return SK_E_UNKNOWN_HANDLE;
+  ExportFrame d(h);
+  if (!d.found()) return d.status();
   if (count == 0 || count > 256) return SK_E_INVALID_ARGUMENT;
-  if (list == nullptr) return SK_E_NULL_BUFFER;
-  SkDeviceInfo info;
-  uint32_t status = deviceInfo(d, info);
-  if (status != 0) return status;
+  if (!d.buffer(list) || !d.readInfo()) return d.status();
   LockGuard guard;
-  status = requireStopped(d);
-  if (status != 0) return status;
+  if (!d.stopped()) return d.status();
   if (!(frequency >= 0.0f || frequency == -1.0f)) return SK_E_INVALID_CONFIG;
   uint32_t clock = 0;
-  switch (info.dw[SK_INFO_CLOCK_KIND]) {
+  switch (d.info.dw[SK_INFO_CLOCK_KIND]) {
     case 1:
       if (frequency == -1.0f) return SK_E_INVALID_CONFIG;
       clock = findClockDividerPair(frequency);
@@ -256,14 +222,13 @@ DLL_EXPORT SkResult WINAPI SkMemTriggerSampling(HANDLE h, uint32_t count, const 
 }
 
 DLL_EXPORT SkResult WINAPI SkSyncSampling(HANDLE h, uint32_t flags) {
-  Device d = lookup(h);
-  if (!d) return SK_E_UNKNOWN_HANDLE;
+  ExportFrame d(h);
+  if (!d.found()) return d.status();
   if ((flags & 3) != 1 && (flags & 3) != 2) return SK_E_INVALID_CONFIG;
   LockGuard guard;
-  uint32_t status = requireStopped(d);
-  if (status != 0) return status;
+  if (!d.stopped()) return d.status();
   uint32_t pci[15];
-  status = simpleRequest(d, SKDF_PCI_INFO, 15, pci);
+  uint32_t status = simpleRequest(d, SKDF_PCI_INFO, 15, pci);
   if (status != 0) return status;
   uint32_t sent = flags & 3;
   const uint32_t caps = pci[11];
@@ -288,12 +253,10 @@ DLL_EXPORT SkResult WINAPI SkSyncSampling(HANDLE h, uint32_t flags) {
 }
 
 DLL_EXPORT SkResult WINAPI SkBmStartSampling(HANDLE h, void* buffer, uint32_t size) {
-  Device d = lookup(h);
-  if (!d) return SK_E_UNKNOWN_HANDLE;
-  if (buffer == nullptr) return SK_E_NULL_BUFFER;
+  ExportFrame d(h);
+  if (!d.found() || !d.buffer(buffer)) return d.status();
   LockGuard guard;
-  uint32_t status = requireStopped(d);
-  if (status != 0) return status;
+  if (!d.stopped()) return d.status();
   DeviceSlot& s = *d.slot;
   if (s.overLimit == 1) return SK_E_FREQUENCY_OVER_LIMIT;
   // One transfer per record: a previous one still running keeps it.
@@ -309,21 +272,17 @@ DLL_EXPORT SkResult WINAPI SkBmStartSampling(HANDLE h, void* buffer, uint32_t si
 }
 
 DLL_EXPORT SkResult WINAPI SkBmSyncSampling(HANDLE h, uint32_t count, void* buffer) {
-  Device d = lookup(h);
-  if (!d) return SK_E_UNKNOWN_HANDLE;
-  SkDeviceInfo info;
-  uint32_t status = deviceInfo(d, info);
-  if (status != 0) return status;
+  ExportFrame d(h);
+  if (!d.found() || !d.readInfo()) return d.status();
   if (count == 0 || count > 2) return SK_E_INVALID_CONFIG;
   if (buffer == nullptr) return SK_E_NULL_BUFFER;
   LockGuard guard;
-  status = requireStopped(d);
-  if (status != 0) return status;
+  if (!d.stopped()) return d.status();
   SkorradevBmSamplingRequest cfg;
-  status = readBmConfig(d, cfg);
+  uint32_t status = readBmConfig(d, cfg);
   if (status != 0) return status;
-  uint64_t size = static_cast<uint64_t>(cfg.sampleCount) * cfg.repeatCount *
-                  bytesPerSample(info.dw[SK_INFO_RESOLUTION]) * bmWordsPerScan(cfg.channelCount, cfg.transferSelection);
+  uint64_t size = static_cast<uint64_t>(cfg.sampleCount) * cfg.repeatCount * bytesPerSample(d.info.dw[SK_INFO_RESOLUTION]) *
+                  bmWordsPerScan(cfg.channelCount, cfg.transferSelection);
   if (size > 0xFFFFFFFFu) return SK_E_INVALID_CONFIG;
   DeviceSlot& s = *d.slot;
   if (!requestDone(s.overlappedA)) return SK_E_BUSY;
@@ -344,16 +303,16 @@ DLL_EXPORT SkResult WINAPI SkBmSyncSampling(HANDLE h, uint32_t count, void* buff
 }
 
 DLL_EXPORT SkResult WINAPI SkBmGetSamplingData(HANDLE h, void* buffer, uint32_t* count) {
-  Device d = lookup(h);
-  if (!d) return SK_E_UNKNOWN_HANDLE;
+  ExportFrame d(h);
+  if (!d.found()) return d.status();
   if (count == nullptr || *count == 0) return SK_E_INVALID_ARGUMENT;
   if (buffer == nullptr) return SK_E_NULL_BUFFER;
   return dataRequest(d, SKDF_BM_READ_DATA, static_cast<uint32_t>(d.n), buffer, count);
 }
 
 DLL_EXPORT SkResult WINAPI SkBmGetStatus(HANDLE h, uint32_t* o1, uint32_t* o2, uint32_t* o3, uint32_t* o4) {
-  Device d = lookup(h);
-  if (!d) return SK_E_UNKNOWN_HANDLE;
+  ExportFrame d(h);
+  if (!d.found()) return d.status();
   uint32_t r[5];
   uint32_t status = simpleRequest(d, SKDF_BM_STATUS, 5, r);
   if (status != 0) return status;
@@ -365,10 +324,8 @@ DLL_EXPORT SkResult WINAPI SkBmGetStatus(HANDLE h, uint32_t* o1, uint32_t* o2, u
 }
 
 DLL_EXPORT SkResult WINAPI SkLvStartSampling(HANDLE h, uint32_t value) {
-  Device d = lookup(h);
-  if (!d) return SK_E_UNKNOWN_HANDLE;
-  uint32_t status;
-  if (!requireModel(d, 4555, status)) return status;
+  ExportFrame d(h);
+  if (!d.found() || !d.model(4555)) return d.status();
   Dwords<3> req;
   req.in[0] = static_cast<uint32_t>(d.n);
   req.in[1] = value;
@@ -377,10 +334,8 @@ DLL_EXPORT SkResult WINAPI SkLvStartSampling(HANDLE h, uint32_t value) {
 }
 
 DLL_EXPORT SkResult WINAPI SkLvStopSampling(HANDLE h, uint32_t value) {
-  Device d = lookup(h);
-  if (!d) return SK_E_UNKNOWN_HANDLE;
-  uint32_t status;
-  if (!requireModel(d, 4555, status)) return status;
+  ExportFrame d(h);
+  if (!d.found() || !d.model(4555)) return d.status();
   Dwords<2> req;
   req.in[0] = static_cast<uint32_t>(d.n);
   req.in[1] = value;
@@ -388,14 +343,12 @@ DLL_EXPORT SkResult WINAPI SkLvStopSampling(HANDLE h, uint32_t value) {
 }
 
 DLL_EXPORT SkResult WINAPI SkLvGetStatus(HANDLE h, uint32_t value, uint32_t* o1, uint32_t* o2, uint32_t* o3) {
-  Device d = lookup(h);
-  if (!d) return SK_E_UNKNOWN_HANDLE;
-  uint32_t status;
-  if (!requireModel(d, 4555, status)) return status;
+  ExportFrame d(h);
+  if (!d.found() || !d.model(4555)) return d.status();
   Dwords<4> req;
   req.in[0] = static_cast<uint32_t>(d.n);
   req.in[1] = value;
-  status = req.send(d.driver, SKDF_LV_STATUS);
+  uint32_t status = req.send(d.driver, SKDF_LV_STATUS);
   if (status != 0) return status;
   if (o1) *o1 = req.out[1];
   if (o2) *o2 = req.out[2];
@@ -404,18 +357,16 @@ DLL_EXPORT SkResult WINAPI SkLvGetStatus(HANDLE h, uint32_t value, uint32_t* o1,
 }
 
 DLL_EXPORT SkResult WINAPI SkLvGetSamplingData(HANDLE h, uint32_t channels, void* buffer, uint32_t* count) {
-  Device d = lookup(h);
-  if (!d) return SK_E_UNKNOWN_HANDLE;
-  uint32_t status;
-  if (!requireModel(d, 4555, status)) return status;
+  ExportFrame d(h);
+  if (!d.found() || !d.model(4555)) return d.status();
   if (channels == 0 || channels > 4 || count == nullptr || *count == 0) return SK_E_INVALID_ARGUMENT;
   if (buffer == nullptr) return SK_E_NULL_BUFFER;
   return dataRequest(d, SKDF_LV_READ_DATA, static_cast<uint32_t>(d.n) | (channels << 16), buffer, count);
 }
 
 DLL_EXPORT SkResult WINAPI SkFifoGetSamplingData(HANDLE h, void* buffer1, void* buffer2, uint32_t* count) {
-  Device d = lookup(h);
-  if (!d) return SK_E_UNKNOWN_HANDLE;
+  ExportFrame d(h);
+  if (!d.found()) return d.status();
   if (count == nullptr || *count == 0) return SK_E_INVALID_ARGUMENT;
   if (buffer1 == nullptr || buffer2 == nullptr) return SK_E_NULL_BUFFER;
   SkorradevFifoDataRequest in{static_cast<uint32_t>(d.n), *count, addressOf(buffer1), addressOf(buffer2)};
@@ -426,29 +377,25 @@ DLL_EXPORT SkResult WINAPI SkFifoGetSamplingData(HANDLE h, void* buffer1, void* 
 }
 
 DLL_EXPORT SkResult WINAPI SkFifoReset(HANDLE h) {
-  Device d = lookup(h);
-  return d ? simpleRequest(d, SKDF_FIFO_RESET, 2) : SK_E_UNKNOWN_HANDLE;
+  return deviceRequest(h, SKDF_FIFO_RESET, 2);
 }
 
 DLL_EXPORT SkResult WINAPI SkStartFifoSampling(HANDLE h) {
-  Device d = lookup(h);
-  return d ? simpleRequest(d, SKDF_FIFO_START, 2) : SK_E_UNKNOWN_HANDLE;
+  return deviceRequest(h, SKDF_FIFO_START, 2);
 }
 
 DLL_EXPORT SkResult WINAPI SkFifoStop(HANDLE h) {
-  Device d = lookup(h);
-  return d ? simpleRequest(d, SKDF_FIFO_STOP, 2) : SK_E_UNKNOWN_HANDLE;
+  return deviceRequest(h, SKDF_FIFO_STOP, 2);
 }
 
 DLL_EXPORT SkResult WINAPI SkSoftTrigger(HANDLE h) {
-  Device d = lookup(h);
-  return d ? simpleRequest(d, SKDF_SOFT_TRIGGER, 1) : SK_E_UNKNOWN_HANDLE;
+  return deviceRequest(h, SKDF_SOFT_TRIGGER, 1);
 }
 
 namespace {
 uint32_t dwordQuery(HANDLE h, uint32_t fn, uint32_t* out) {
-  Device d = lookup(h);
-  if (!d) return SK_E_UNKNOWN_HANDLE;
+  ExportFrame d(h);
+  if (!d.found()) return d.status();
   uint32_t r[2];
   uint32_t status = simpleRequest(d, fn, 2, r);
   if (status == 0 && out != nullptr) *out = r[1];

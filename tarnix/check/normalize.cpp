@@ -76,8 +76,8 @@ void NormalizeBoardRecord(int32_t kind, void* record, int32_t mode) {
   const CheckServices& s = Services();
   const bool store = mode == kNormaliseStore;
 
-  if (kind == 3) {
-    const uint32_t version = s.driverVersion(3);
+  if (xanconfig::kindInfo(kind)->variantModels) {
+    const uint32_t version = s.driverVersion(kind);
     if (version >= 202 && version <= 241) s.mapDigitalVariant(head.driverNumber, head.boardName, 1);
   }
   const int32_t bus = s.busType(head.boardName);

@@ -22,7 +22,6 @@ enum BusMask : uint8_t { kKeepOnPci = 1, kKeepOnModule = 2, kKeepOnUsb = 4 };
 struct KindFields {
   int32_t kind;
   uint16_t recordBytes;
-  int32_t boardLimit;   // highest board number of a driver (kinds 2, 3: of a group)
   FieldRun io;          // I/O addresses
   FieldRun irq;         // interrupt lines
   uint16_t dma;         // 0: the kind has none

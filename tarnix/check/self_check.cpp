@@ -66,7 +66,7 @@ int32_t CheckNamesFree(const CheckedRecord& r) {
 
 int32_t CheckBoardNumber(const CheckedRecord& r) {
   const int32_t board = HeadOf(r.record).boardNumber;
-  if (board < 1 || board > r.fields.boardLimit) return CheckResult(kCheckBoard, kOutOfRange);
+  if (board < 1 || board > BlockBoards(r.kind)) return CheckResult(kCheckBoard, kOutOfRange);
   if (HasGroups(r.kind)) {
     const int32_t group = HeadOf(r.record).groupNumber;
     if (group < 1 || group > xanconfig::kMaxGroups) return CheckResult(kCheckGroup, kOutOfRange);

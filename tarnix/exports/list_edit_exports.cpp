@@ -70,7 +70,7 @@ LONG WINAPI DnkConfigAddBoardData(int32_t kind, void* list, int32_t gpibDriver, 
       group = 0;
     }
     board = HighestBoard(kind, view, driver, group) + 1;
-    if (board > FieldsOf(kind)->boardLimit) return kDnkNumberingLimit;
+    if (board > BlockBoards(kind)) return kDnkNumberingLimit;
   }
   copy.head().driverNumber = driver;
   copy.head().groupNumber = group;
@@ -99,7 +99,7 @@ LONG WINAPI DnkConfigInsBoardData(int32_t kind, void* list, int32_t gpibDriver, 
     if (HasGroups(kind) && !IsOpenGroup(view, driver, group)) return kDnkNumberingLimit;
     if (!HasGroups(kind)) group = 0;
     // Room in the driver (or group), and no gap after its last board.
-    const int32_t limit = FieldsOf(kind)->boardLimit;
+    const int32_t limit = BlockBoards(kind);
     if (board < 1 || board > limit || CountBoards(kind, view, driver, group) >= limit ||
         board > HighestBoard(kind, view, driver, group) + 1) {
       return kDnkNumberingLimit;

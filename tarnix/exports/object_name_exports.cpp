@@ -31,18 +31,9 @@ bool portNameIs(const BoardSlot& slot, const char* name) {
   return false;
 }
 
-// The board slots each kind searches, and which name of a slot counts.
-int32_t searchedSlots(int32_t kind) {
-  switch (kind) {
-    case 1:
-    case 7: return xanconfig::kMaxServiceBoards;
-    case 4: return 4;
-    default: return 16;
-  }
-}
-
-bool findIn(int32_t kind, const DriverBlock& block, const char* name, Match& match) {
-  if (kind == 2 || kind == 3) {
+// Searches the kind's board slots for the name its boards are opened by.
+bool findIn(const xanconfig::KindInfo& kind, const DriverBlock& block, const char* name, Match& match) {
+  if (kind.names == xanconfig::ObjectNames::PerGroup) {
     for (int32_t g = 0; g < xanconfig::kMaxGroups; ++g) {
       if (same(block.groups[g].objectName, name)) {
         match = {g + 1, 1, block.groups[g].boards[0].boardName};
@@ -51,9 +42,10 @@ bool findIn(int32_t kind, const DriverBlock& block, const char* name, Match& mat
     }
     return false;
   }
-  for (int32_t b = 0; b < searchedSlots(kind); ++b) {
+  for (int32_t b = 0; b < kind.blockBoards; ++b) {
     const BoardSlot& slot = block.boards[b];
-    const bool hit = (kind == 1 || kind == 7) ? portNameIs(slot, name) : same(slot.objectName, name);
+    const bool perPort = kind.names == xanconfig::ObjectNames::PerPort;
+    const bool hit = perPort ? portNameIs(slot, name) : same(slot.objectName, name);
     if (hit) {
       match = {0, b + 1, slot.boardName};
       return true;
@@ -66,7 +58,7 @@ bool findIn(int32_t kind, const DriverBlock& block, const char* name, Match& mat
 const DriverBlock* search(int32_t kind, const char* name, Match& match) {
   LoadKindImage(kind);
   for (const DriverBlock& block : KindImage(kind)) {
-    if (findIn(kind, block, name, match)) return &block;
+    if (findIn(*xanconfig::kindInfo(kind), block, name, match)) return &block;
   }
   return nullptr;
 }
@@ -93,13 +85,16 @@ LONG WINAPI DnkConfigGetInfoByObjectName(const char* objectName, int32_t* kind, 
   if (objectName == nullptr || objectName[0] == '\0' || kind == nullptr || modelName == nullptr) {
     return kDnkBadArgument;
   }
-  static constexpr int32_t kOrder[] = {1, 2, 3, 4, 5, 6, 7, 10};
-  for (int32_t k : kOrder) LoadKindImage(k);
-  for (int32_t k : kOrder) {
-    for (const DriverBlock& block : KindImage(k)) {
+  // Every kind with board records, in the table's order.
+  for (const xanconfig::KindInfo& k : xanconfig::kKinds) {
+    if (k.boardRecords) LoadKindImage(static_cast<int32_t>(k.kind));
+  }
+  for (const xanconfig::KindInfo& k : xanconfig::kKinds) {
+    if (!k.boardRecords) continue;
+    for (const DriverBlock& block : KindImage(static_cast<int32_t>(k.kind))) {
       Match match;
       if (findIn(k, block, objectName, match)) {
-        *kind = k;
+        *kind = static_cast<int32_t>(k.kind);
         std::memcpy(modelName, match.model, xanconfig::kBoardNameBytes);
         modelName[xanconfig::kBoardNameBytes - 1] = '\0';
         return kDnkOk;

@@ -5,6 +5,7 @@
 
 #include <tarnix.h>
 
+#include "list/board_list_view.h"
 #include "registry/registry_access.h"
 #include "tables/board_models.h"
 
@@ -17,7 +18,7 @@ constexpr int32_t kAddressedBoards = 4;
 // The board key of (kind, driver, group, board), or empty for arguments the
 // exports refuse.
 std::string boardKeyOf(int32_t kind, int32_t driver, int32_t group, int32_t board) {
-  const bool groups = kind == 2 || kind == 3;
+  const bool groups = HasGroups(kind);
   if (groups && (group < 1 || group > xanconfig::kMaxGroups)) return {};
   if (board < 1 || board > kAddressedBoards) return {};
   const xanconfig::DriverFileRow* row = FindDriverFileRow(kind, driver);

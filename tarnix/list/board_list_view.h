@@ -16,9 +16,20 @@ constexpr std::size_t RecordBytes(int32_t kind) {
 }
 
 // Kinds whose lists carry board records with the common head.
-constexpr bool IsBoardListKind(int32_t kind) { return (kind >= 1 && kind <= 7) || kind == 10; }
-// Kinds 2 and 3 number their boards in groups.
-constexpr bool HasGroups(int32_t kind) { return kind == 2 || kind == 3; }
+constexpr bool IsBoardListKind(int32_t kind) {
+  const xanconfig::KindInfo* k = xanconfig::kindInfo(kind);
+  return k != nullptr && k->boardRecords;
+}
+// Kinds that number their boards in groups.
+constexpr bool HasGroups(int32_t kind) {
+  const xanconfig::KindInfo* k = xanconfig::kindInfo(kind);
+  return k != nullptr && k->hasGroups();
+}
+// Board slots of one driver block (of one group where grouped); 0 outside the table.
+constexpr int32_t BlockBoards(int32_t kind) {
+  const xanconfig::KindInfo* k = xanconfig::kindInfo(kind);
+  return k != nullptr ? k->blockBoards : 0;
+}
 
 class ListView {
  public:

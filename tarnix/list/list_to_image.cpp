@@ -18,31 +18,21 @@ using xanconfig::DriverBlock;
 
 constexpr const char* kServiceGroup = "Extended Base";
 
-// Boards a block takes per driver (per group for kinds 2 and 3).
-int32_t boardCapacity(int32_t kind) {
-  switch (kind) {
-    case 1:
-    case 7:
-      return xanconfig::kMaxServiceBoards;
-    case 2:
-    case 3:
-    case 4:
-      return xanconfig::kEditableGroupBoards;
-    default:
-      return 16;
-  }
-}
-
 // What a slot takes from the model tables rather than from the list.
-void deriveFromModel(int32_t kind, BoardSlot& slot) {
-  if (kind == 1) {
-    slot.boardType = BuildSerialBoardType(slot.boardName, slot.ioAddresses, slot.channelFirst, slot.channelLast);
-  } else if (kind != 7) {
-    slot.boardType = FindModelBoardType(slot.boardName);
+void deriveFromModel(const xanconfig::KindInfo& kind, BoardSlot& slot) {
+  switch (kind.boardType) {
+    case xanconfig::BoardTypeFrom::PortAddresses:
+      slot.boardType = BuildSerialBoardType(slot.boardName, slot.ioAddresses, slot.channelFirst, slot.channelLast);
+      break;
+    case xanconfig::BoardTypeFrom::Model:
+      slot.boardType = FindModelBoardType(slot.boardName);
+      break;
+    case xanconfig::BoardTypeFrom::List:
+      break;
   }
   slot.deviceId = FindModelDeviceId(slot.boardName);
-  if (kind == 1 || kind == 7) slot.baudRateType = FindSerialBaudRateType(slot.boardName);
-  if (kind == 3) slot.boardConfig = -1;
+  if (kind.serialPorts) slot.baudRateType = FindSerialBaudRateType(slot.boardName);
+  if (kind.hasGroups() && !kind.listsBoardConfig) slot.boardConfig = -1;
 }
 
 // Fills the block's slots from the list: for each position the first
@@ -50,7 +40,7 @@ void deriveFromModel(int32_t kind, BoardSlot& slot) {
 class BlockFiller {
  public:
   BlockFiller(int32_t kind, const void* list, const KindFieldMap& map)
-      : kind_(kind), view_(kind, const_cast<void*>(list)), map_(map),
+      : kind_(*xanconfig::kindInfo(kind)), view_(kind, const_cast<void*>(list)), map_(map),
         records_(std::min<uint32_t>(view_.count(), kListRecords)) {}
 
   // Positions are 1-based; `group` is 0 for kinds without groups.
@@ -74,7 +64,7 @@ class BlockFiller {
   }
 
  private:
-  int32_t kind_;
+  const xanconfig::KindInfo& kind_;
   ListView view_;
   const KindFieldMap& map_;
   uint32_t records_;
@@ -124,12 +114,12 @@ void ListToImage(int32_t kind, std::span<xanconfig::DriverBlock> image, const vo
       block.groupNum = fillGroups(filler, *map, block);
       filled = block.groupNum;
     } else {
-      for (int32_t b = 1; b <= boardCapacity(kind); ++b) {
+      for (int32_t b = 1; b <= BlockBoards(kind); ++b) {
         if (filler.fill(block.driverNumber, 0, b, block.boards[b - 1])) ++filled;
       }
       block.boardNum = filled;
     }
-    block.errorControl = kind == 7 ? 2 : 1;
+    block.errorControl = xanconfig::kindInfo(kind)->systemService ? 2 : 1;
     std::strcpy(block.group, kServiceGroup);
     block.start = filled > 0 ? xanconfig::kStartAutomatic : 4;
     block.type = 1;

@@ -16,18 +16,6 @@ namespace tarnix {
 
 namespace {
 
-// Board slots of one driver block (kinds 2 and 3: of one group).
-int32_t boardCapacity(int32_t kind) {
-  switch (kind) {
-    case 1:
-    case 7: return xanconfig::kMaxServiceBoards;
-    case 2:
-    case 3:
-    case 4: return xanconfig::kEditableGroupBoards;
-    default: return 16;
-  }
-}
-
 
 // 1, 2, ... n in any order.
 bool numberedFromOne(std::vector<int32_t> numbers) {
@@ -50,7 +38,7 @@ int32_t ValidateListForStore(int32_t kind, const void* list) {
     const RecordHead& h = view.head(i);
     if (FindDriverFileRow(kind, h.driverNumber) == nullptr) return kDnkNumberingLimit;
     if (groups && (h.groupNumber < 1 || h.groupNumber > xanconfig::kMaxGroups)) return kDnkNumberingLimit;
-    if (h.boardNumber < 1 || h.boardNumber > boardCapacity(kind)) return kDnkNumberingLimit;
+    if (h.boardNumber < 1 || h.boardNumber > BlockBoards(kind)) return kDnkNumberingLimit;
     const int32_t group = groups ? h.groupNumber : 0;
     std::vector<int32_t>& numbers = boards[{h.driverNumber, group}];
     if (std::find(numbers.begin(), numbers.end(), h.boardNumber) != numbers.end()) return kDnkNumberingLimit;

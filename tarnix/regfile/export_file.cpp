@@ -93,8 +93,9 @@ void appendTree(const std::string& path, std::string& out) {
 int32_t ExportConfigFile(const char* path) {
   if (path == nullptr || *path == '\0') return 1;
   std::string out = std::string("REGEDIT4") + kLineEnd + kLineEnd;
-  for (int32_t kind = 1; kind <= 7; ++kind) {
-    for (const xanconfig::DriverFileRow& row : SelectDriverFileTable(kind)) {
+  for (const xanconfig::KindInfo& kind : xanconfig::kKinds) {
+    if (!kind.inConfigFile) continue;
+    for (const xanconfig::DriverFileRow& row : SelectDriverFileTable(static_cast<int32_t>(kind.kind))) {
       if (std::strcmp(row.fileName, xanconfig::kEndRow) == 0) break;
       appendTree(std::string(xanconfig::kServicesKey) + "\\" + row.serviceName, out);
     }

@@ -33,9 +33,10 @@ bool sameText(std::string_view a, std::string_view b) {
 
 bool isDriverService(std::string_view name) {
   if (sameText(name, kConfigurationService)) return true;
-  for (int32_t kind = 1; kind <= 7; ++kind) {
-    for (xanconfig::OsFamily os : {xanconfig::OsFamily::Nt, xanconfig::OsFamily::Win9x}) {
-      for (const xanconfig::DriverFileRow& row : xanconfig::driverFileTable(kind, os)) {
+  for (const xanconfig::KindInfo& kind : xanconfig::kKinds) {
+    if (!kind.inConfigFile) continue;
+    for (const xanconfig::DriverFileTable table : {kind.ntDrivers, kind.win9xDrivers}) {
+      for (const xanconfig::DriverFileRow& row : table) {
         if (std::strcmp(row.serviceName, xanconfig::kEndRow) != 0 && sameText(name, row.serviceName)) return true;
       }
     }

@@ -65,7 +65,7 @@ class KindLoad {
     RegKey key;
     key.open(path, KEY_READ);
     board(key, slot, nullptr, false);
-    if (kind_ == 6) {
+    if (xanconfig::kindInfo(kind_)->form == xanconfig::RegistryForm::BoardsWithAxes) {
       for (int32_t a = 1; a <= xanconfig::kAxesPerBoard; ++a) {
         RegKey axis;
         axis.open(AxisKeyPath(path, a), KEY_READ);
@@ -110,7 +110,7 @@ int32_t LoadKindImage(int32_t kind) {
   // one list, also while another process saves or imports another. A store
   // that gives no snapshot is read as before, key by key.
   const plat::RegistrySnapshot snapshot;
-  if (kind == 7 && IsWin9x(GetOsGeneration())) return LoadComPortsWin9x();
+  if (UsesBoardInfo(kind) && IsWin9x(GetOsGeneration())) return LoadComPortsWin9x();
   KindLoad load(kind);
   for (std::size_t row = 0; row < table.size() && row < image.size() && !IsEndRow(table[row]); ++row) {
     load.block(table[row], image[row]);

@@ -22,10 +22,17 @@ inline std::string ServiceKeyPath(const xanconfig::DriverFileRow& row) {
   return JoinKey(xanconfig::kServicesKey, ServiceName(row));
 }
 
+// A kind whose boards lie under "BoardInfo" on NT and in the Plug and Play
+// tree on Windows 9x.
+inline bool UsesBoardInfo(int32_t kind) {
+  const xanconfig::KindInfo* k = xanconfig::kindInfo(kind);
+  return k != nullptr && k->form == xanconfig::RegistryForm::BoardInfo;
+}
+
 // The key that holds the row's board keys: the service key, or its
-// "BoardInfo" for the COM-port driver.
+// "BoardInfo" for a kind whose boards lie there.
 inline std::string BoardParentPath(int32_t kind, const std::string& servicePath) {
-  return kind == 7 ? JoinKey(servicePath, xanconfig::kBoardInfoKey) : servicePath;
+  return UsesBoardInfo(kind) ? JoinKey(servicePath, xanconfig::kBoardInfoKey) : servicePath;
 }
 
 inline std::string GroupKeyPath(const std::string& servicePath, int32_t group) {

@@ -37,8 +37,9 @@ constexpr uint32_t kLastVariantDriver = 241;
 
 class KindStore {
  public:
-  KindStore(int32_t kind, PendingDriverStarts* pending) : kind_(kind), pending_(pending) {
-    if (kind == 3) {
+  KindStore(int32_t kind, PendingDriverStarts* pending)
+      : kind_(kind), row_(*xanconfig::kindInfo(kind)), pending_(pending) {
+    if (row_.variantModels) {
       const uint32_t version = GetDriverVersion(kind);
       digitalBaseNames_ = version >= kFirstVariantDriver && version <= kLastVariantDriver;
     }
@@ -47,17 +48,17 @@ class KindStore {
   void block(const xanconfig::DriverFileRow& row, DriverBlock& block) {
     driverNumber_ = row.driverNumber;
     const std::string name = ServiceName(row);
-    // The COM-port driver's service is the system's to make.
+    // A service the system makes is not ours to create.
     std::unique_ptr<CreatedDriverService> service;
-    if (kind_ != 7 && block.start == xanconfig::kStartAutomatic) {
+    if (!row_.systemService && block.start == xanconfig::kStartAutomatic) {
       service = std::make_unique<CreatedDriverService>(name.c_str(), 1);
     }
-    if (kind_ != 7) std::memcpy(block.defineDir, Library().defineDir, sizeof block.defineDir);
+    if (!row_.systemService) std::memcpy(block.defineDir, Library().defineDir, sizeof block.defineDir);
 
     const std::string servicePath = ServiceKeyPath(row);
     const RegKey key = created(servicePath);
     failures_ += StoreFields(ServiceFields(), kind_, key, &block, nullptr, kBusLegacy);
-    switch (xanconfig::kindInfo(kind_)->form) {
+    switch (row_.form) {
       case xanconfig::RegistryForm::GroupsAndBoards: {
         const int32_t groups = xanconfig::clampCount(block.groupNum, xanconfig::kMaxGroups);
         for (int32_t g = 1; g <= groups; ++g) group(GroupKeyPath(servicePath, g), block.groups[g - 1]);
@@ -81,7 +82,7 @@ class KindStore {
   // After the last row, the serial kind tells the system's serial driver
   // whether a board needs its power management off.
   void finish() {
-    if (kind_ != 1) return;
+    if (kind_ != static_cast<int32_t>(xanconfig::DnkConfigKind::Serial)) return;
     uint8_t data[kSerialPowerBytes] = {};
     uint32_t size = sizeof data;
     if (ReadRegBinary(kSerialPowerKey, kSerialPowerValue, data, &size) != 0) return;
@@ -121,28 +122,28 @@ class KindStore {
     } else {
       failures_ += StoreFields(BoardFields(), kind_, key, &slot, slot.boardName, busType);
     }
-    switch (kind_) {
-      case 1:
-      case 7:
+    switch (row_.names) {
+      case xanconfig::ObjectNames::PerPort:
         for (const auto& name : slot.objectNames) WriteDeviceListEntry(name, slot.boardName, kind_, busType);
-        if (kind_ == 1) notePowerManagement(slot.boardName, busType);
+        notePowerManagement(slot.boardName, busType);
         break;
-      case 6:
+      case xanconfig::ObjectNames::PerAxis:
         for (int32_t a = 1; a <= xanconfig::kAxesPerBoard; ++a) {
           const RegKey axis = created(AxisKeyPath(path, a));
           failures_ += StoreFields(AxisFields(), kind_, axis, slot.objectNames[a - 1], nullptr, busType);
           WriteDeviceListEntry(slot.objectNames[a - 1], slot.boardName, kind_, busType);
         }
         break;
-      case 2:
-      case 3:
+      case xanconfig::ObjectNames::PerGroup:
         break;  // the group's object name is the entry
-      default:
+      case xanconfig::ObjectNames::PerBoard:
+      case xanconfig::ObjectNames::None:
         WriteDeviceListEntry(slot.objectName, slot.boardName, kind_, busType);
         break;
     }
   }
 
+  // Only the serial kind's boards count (see finish).
   void notePowerManagement(const char* model, int32_t busType) {
     if (busType == kBusPcCard) powerManagementOff_ = true;
     for (const char* port : kComPortModels) {
@@ -151,6 +152,7 @@ class KindStore {
   }
 
   int32_t kind_;
+  const xanconfig::KindInfo& row_;
   PendingDriverStarts* pending_;
   int32_t driverNumber_ = 0;
   bool digitalBaseNames_ = false;
@@ -169,7 +171,7 @@ int32_t StoreKindImage(int32_t kind, PendingDriverStarts* pending) {
   const std::span<DriverBlock> image = KindImage(kind);
   const xanconfig::DriverFileTable table = SelectDriverFileTable(kind);
   if (image.empty() || table.empty()) return 1;
-  if (kind == 7 && IsWin9x(GetOsGeneration())) return StoreComPortsWin9x();
+  if (UsesBoardInfo(kind) && IsWin9x(GetOsGeneration())) return StoreComPortsWin9x();
   PurgeDeviceList(kind);
   KindStore store(kind, pending);
   for (std::size_t row = 0; row < table.size() && row < image.size() && !IsEndRow(table[row]); ++row) {

@@ -41,21 +41,20 @@ void deleteKeyBelow(const std::string& parent, const std::string& name) {
 void wipeRow(int32_t kind, const xanconfig::DriverFileRow& row) {
   const std::string servicePath = ServiceKeyPath(row);
   const std::string name = ServiceName(row);
-  switch (kind) {
-    case 2:
-    case 3:
+  switch (xanconfig::kindInfo(kind)->form) {
+    case xanconfig::RegistryForm::GroupsAndBoards:
       if (!keyExists(servicePath)) break;
       for (int32_t g = 1; g <= xanconfig::kMaxGroups; ++g) {
         deleteBoards(GroupKeyPath(servicePath, g), false);
         deleteKeyBelow(servicePath, NumberedKey(xanconfig::kGroupKeyStem, g));
       }
       break;
-    case 7:
+    case xanconfig::RegistryForm::BoardInfo:
       deleteBoards(BoardParentPath(kind, servicePath), false);
       deleteKeyBelow(servicePath, xanconfig::kBoardInfoKey);
       break;
     default:
-      deleteBoards(servicePath, kind == 6);
+      deleteBoards(servicePath, xanconfig::kindInfo(kind)->form == xanconfig::RegistryForm::BoardsWithAxes);
       break;
   }
   DeleteDriverService(name.c_str());

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "library_state.h"
+#include "list/board_list_view.h"
 #include "system/system_info.h"
 #include "tables/board_models.h"
 
@@ -11,7 +12,7 @@ namespace tarnix {
 namespace {
 
 LibraryState::ModelList* listOf(int32_t kind) {
-  if (kind < 1 || kind > 10 || kind == 8 || kind == 9) return nullptr;
+  if (!IsBoardListKind(kind)) return nullptr;
   return &Library().modelLists[kind];
 }
 

@@ -26,8 +26,6 @@ void copyName(char* to, const char (&from)[N]) {
 // while the registry keeps the base name.
 bool mapsVariants(uint32_t digitalVersion) { return digitalVersion >= 202 && digitalVersion <= 241; }
 
-constexpr int32_t kLookupOrder[] = {1, 2, 3, 4, 5, 6, 7, 10};
-
 bool knownMachine(int32_t machine) { return machine == 0 || machine == 1; }
 
 // The kind's table of a known machine, the digital driver's version given.
@@ -73,11 +71,12 @@ Found findModel(const char* model, bool normalise) {
   const int32_t machine = GetMachineType();
   if (!knownMachine(machine)) return {};
   // Read once for the whole search.
-  const uint32_t digitalVersion = GetDriverVersion(3);
+  const uint32_t digitalVersion = GetDriverVersion(static_cast<int32_t>(xanconfig::DnkConfigKind::Digital));
   char name[kModelNameBytes] = {};
   std::strcpy(name, model);
   if (normalise && mapsVariants(digitalVersion)) MapDigitalVariantName(-1, name, 1);
-  for (int32_t kind : kLookupOrder) {
+  for (const xanconfig::KindInfo& k : xanconfig::kKinds) {
+    const auto kind = static_cast<int32_t>(k.kind);
     for (const BoardModelRow& row : tableOf(kind, machine, digitalVersion)) {
       if (isEnd(row.name)) break;
       if (std::strcmp(row.name, name) == 0) return {&row, kind};
@@ -91,7 +90,8 @@ Found findModel(const char* model, bool normalise) {
 BoardModelTable SelectBoardModelTable(int32_t kind) {
   const int32_t machine = GetMachineType();
   if (!knownMachine(machine)) return {};
-  return tableOf(kind, machine, kind == 3 ? GetDriverVersion(3) : 0);
+  const xanconfig::KindInfo* k = xanconfig::kindInfo(kind);
+  return tableOf(kind, machine, k != nullptr && k->variantModels ? GetDriverVersion(kind) : 0);
 }
 
 std::span<const DigitalVariantRow> DigitalVariantTable() { return tables::DigitalVariants(); }
