@@ -8,6 +8,7 @@
 #include "input/common.h"
 #include "registers/port_access.h"
 #include "registers/xan_registers.h"
+#include "types/board_types.h"
 
 namespace morvel00 {
 
@@ -21,19 +22,11 @@ constexpr uint16_t kFactorError = 0x0080;
 
 bool ZeroOrOne(int32_t v) { return v == 0 || v == 1; }
 
-bool TwelveBit(uint16_t type) { return type == 0 || type == 1 || type == 50 || type == 51 || type == 54; }
-
-// The highest scan clock register value a board type refuses.
-int32_t ScanClockFloor(uint16_t type) {
-  if (type == 54) return 798;
-  return type % 2 == 0 ? 398 : 38;
-}
-
 int16_t CheckRequest(const XanBoardRecord* rec, const XanInpBdMemRecord& r, const uint16_t* list) {
   const int n = r.channelCount;
   const int mode = r.mode;
-  const uint16_t type = rec->boardType[0];
-  if (r.scanClock >= 0 && r.scanClock <= ScanClockFloor(type)) return XAN_E_SCAN_CLOCK;
+  const BoardType type = BoardTypeOf(rec->boardType[0]);
+  if (r.scanClock >= 0 && r.scanClock <= type.scanClock.floor) return XAN_E_SCAN_CLOCK;
   if (r.samplingClock != -1) {
     const int64_t least = (int64_t{r.scanClock} + 1) * n - 1;
     if (r.samplingClock < least || r.samplingClock > 0xFFFFFFF) return XAN_E_SAMPLING_CLOCK;
@@ -52,7 +45,7 @@ int16_t CheckRequest(const XanBoardRecord* rec, const XanInpBdMemRecord& r, cons
     bool listed = false;
     for (int i = 0; i < n; ++i) listed = listed || list[i] == r.triggerChannel;
     if (!listed) return XAN_E_TRIGGER_CHANNEL;
-    if (TwelveBit(type) && (r.triggerLevel1 > 4095 || r.triggerLevel2 > 4095)) return XAN_E_TRIGGER_LEVEL;
+    if (type.has(kTwelveBit) && (r.triggerLevel1 > 4095 || r.triggerLevel2 > 4095)) return XAN_E_TRIGGER_LEVEL;
   }
   if (!XanMessageValid(r.messageA) || !XanMessageValid(r.messageB)) return XAN_E_MESSAGE;
   return XAN_OK;
