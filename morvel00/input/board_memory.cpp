@@ -52,30 +52,31 @@ int16_t CheckRequest(const XanBoardRecord* rec, const XanInpBdMemRecord& r, cons
 }
 
 uint16_t FunctionWord(const XanInpBdMemRecord& r) {
-  uint16_t w = 0x1000;
-  if (r.memoryRing == 1) w |= 0x0100;
-  if (r.clockSource == 1) w |= 0x2000;
-  if (r.channelCount > 1) w |= 0x0080;
-  if (r.samplingClock == -1) w |= 0x0020;
+  uint16_t w = kFunctionEnable;
+  if (r.memoryRing == 1) w |= kFunctionRing;
+  if (r.clockSource == 1) w |= kFunctionExternalClock;
+  if (r.channelCount > 1) w |= kFunctionScanList;
+  if (r.samplingClock == -1) w |= kFunctionBackToBack;
   const bool edge = r.triggerEdge == 1;
   switch (r.mode) {
     case 0:
-      w |= 0x0002;
-      if (edge) w |= 0x0001;
-      if (r.repeatCount == -1) w |= 0x0200;
+      w |= kFunctionExternalStart;
+      if (edge) w |= kFunctionStartEdge;
+      if (r.repeatCount == -1) w |= kFunctionEndless;
       break;
     case 1:
-      w |= 0x0008;
-      if (edge) w |= 0x0004;
+      w |= kFunctionExternalStop;
+      if (edge) w |= kFunctionStopEdge;
       break;
     case 2:
-      w |= 0x0001;
+      w |= kFunctionStartLevel;
       break;
     case 3:
-      w |= 0x0004;
+      w |= kFunctionStopLevel;
       break;
     default:
-      if (r.samplesPerChannel == -1) w |= 0x0008;
+      // A free run records until it is stopped.
+      if (r.samplesPerChannel == -1) w |= kFunctionExternalStop;
       break;
   }
   return w;

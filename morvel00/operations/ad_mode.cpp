@@ -24,7 +24,7 @@ void ProgramScan(const XanBoardRecord* rec, int b) {
   const uint16_t base = rec->ioBase[b];
   const uint16_t n = rec->scanChannels[b];
   const uint32_t scanNs = BoardTypeOf(rec->boardType[b]).scanClock.softwareNs;
-  XanExSetAIFunction(base, n == 1 ? 0x1000 : 0x1080);
+  XanExSetAIFunction(base, n == 1 ? kFunctionEnable : kFunctionEnable | kFunctionScanList);
   XanExSetScanClock(base, scanNs);
   XanExSetSamplingClock(base, n * (scanNs / 1000));
   XanExSetStartTrgRptNum(base, 0);
