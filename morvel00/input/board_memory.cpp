@@ -287,11 +287,9 @@ struct ReadBuf {
   NTSTATUS copied = STATUS_SUCCESS;
 };
 
-uint32_t MemorySize(const XanBoardRecord* rec) { return rec->memorySamples != 0 ? rec->memorySamples : 1u << 24; }
-
 // Whole scans between R and W, across the wrap.
 int64_t ScansHeld(const XanBoardRecord* rec, uint32_t r, uint32_t w) {
-  const int64_t samples = w >= r ? int64_t{w} - r : int64_t{MemorySize(rec)} - r + w;
+  const int64_t samples = w >= r ? int64_t{w} - r : int64_t{XanMemorySamples(rec)} - r + w;
   return samples / rec->inputCount;
 }
 
@@ -336,7 +334,7 @@ int16_t PlaceRead(XanBoardRecord* rec, const XanReadBufRecord& q) {
       XanExGetTrggerAddress(base, &rec->triggerAddress);
       const int64_t back = n * s;
       const int64_t t = rec->triggerAddress;
-      XanExSetReadAddress(base, static_cast<uint32_t>(back > t ? MemorySize(rec) - back + t : t - back));
+      XanExSetReadAddress(base, static_cast<uint32_t>(back > t ? XanMemorySamples(rec) - back + t : t - back));
       return XAN_OK;
     }
     default:

@@ -12,7 +12,6 @@ namespace {
 
 constexpr int16_t kAddressUnsettled = 800;
 constexpr unsigned kAddressAttempts = 101;
-constexpr uint32_t kAddressSpace = 1u << 24;
 
 // True when `later` is `earlier` or one past it, across the wrap at `size`.
 bool Settled(uint32_t earlier, uint32_t later, uint32_t size) {
@@ -68,7 +67,7 @@ int16_t XanGetSts(XanBoardRecord* rec) {
   const uint16_t base = rec->ioBase[0];
   std::atomic_ref<uint32_t> count(rec->count);
   if ((rec->triggerSource == 0 || rec->interruptLine == kNoLine) && FollowState(rec)) return XAN_OK;
-  const uint32_t size = rec->memorySamples != 0 ? rec->memorySamples : kAddressSpace;
+  const uint32_t size = XanMemorySamples(rec);
   uint32_t w = 0;
   if (!ReadWriteAddress(base, BoardTypeOf(rec->boardType[0]), size, &w)) {
     count.store(0, std::memory_order_release);
