@@ -127,7 +127,7 @@ struct XanBoardRecord {
   uint32_t counterValue[3];  // the last values written
 
   uint16_t armed;  // 1 while the interrupt path may complete a wait
-  uint32_t memorySamples;
+  uint32_t memorySamples;  // from the board type at start-up; 0: not stated
 
   // The frame's own fields.
   uint32_t pendingEvents;  // WaitSlot bits the event DPC is to complete
@@ -157,6 +157,12 @@ struct XanDeviceExtension {
   PCONTROLLER_OBJECT controller;
   unsigned deviceIndex;  // NN of "\Device\XanNN"
 };
+
+// Where the group's board memory wraps: the size start-up took from the
+// board type, else the whole 24-bit address space.
+inline uint32_t XanMemorySamples(const XanBoardRecord* rec) {
+  return rec->memorySamples != 0 ? rec->memorySamples : 1u << 24;
+}
 
 // ---- frame services -------------------------------------------------------
 

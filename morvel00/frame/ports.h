@@ -18,6 +18,8 @@ enum : uint8_t {
   kCmdGateClose = 31,
   kCmdConfig = 36,
 };
+// The configuration byte's bit that doubles a multiplexed board's inputs.
+inline constexpr uint8_t kConfigDoubled = 0x02;
 
 inline PUCHAR Port(uint16_t base, unsigned offset) {
   return reinterpret_cast<PUCHAR>(static_cast<uintptr_t>(base + offset));

@@ -8,12 +8,12 @@
 #include "handlers/other.h"
 #include "operations/sync_callbacks.h"
 #include "registers/xan_registers.h"
+#include "types/board_types.h"
 
 namespace morvel00 {
 
 namespace {
 
-constexpr uint16_t kNoCounterType = 54;
 constexpr uint16_t kCounterMask = 0xEFFF;  // only the counter's factor through
 constexpr uint16_t kAllMasked = 0xFFFF;
 constexpr uint8_t kLatchAll = 0xDE;
@@ -27,7 +27,7 @@ uint16_t Base(const XanBoardRecord* rec) { return rec->ioBase[0]; }
 // 825 for the board type without a counter, else 771 while a background
 // input runs (when `busy` applies), else 822 for a counter above 2.
 int16_t Check(const XanBoardRecord* rec, bool busy, int counter = 0) {
-  if (rec->boardType[0] == kNoCounterType) return XAN_E_NO_COUNTER;
+  if (BoardTypeOf(rec->boardType[0]).has(kNoCounter)) return XAN_E_NO_COUNTER;
   if (busy && XanState(rec) == XAN_STATE_RUNNING) return XAN_E_BUSY;
   if (counter > 2) return XAN_E_COUNTER;
   return XAN_OK;

@@ -17,6 +17,7 @@
 #include "operations/board_locate.h"
 #include "operations/board_operations.h"
 #include "operations/sync_callbacks.h"
+#include "types/board_types.h"
 
 namespace morvel00 {
 
@@ -31,7 +32,6 @@ BoardChannel LocateOutput(const XanBoardRecord* rec, uint32_t channel) {
 }
 
 constexpr int kMaxListed = kRangeChannels * kMaxBoards;
-constexpr uint16_t kNoDigitalType = 58;
 constexpr uint32_t kMaxRepeat = 0xFFFFFF;
 constexpr uint32_t kEndless = 0xFFFFFFFF;
 constexpr int16_t kMaxOutMode = 5;
@@ -120,7 +120,7 @@ NTSTATUS GpdIoctlDI(XanCall& call) {
   XanBoardRecord* rec = call.rec;
   unsigned board = 0, port = 0;
   r.result = CheckSelector(rec, r.portSelector, &board, &port);
-  if (r.result == XAN_OK && rec->boardType[0] == kNoDigitalType) r.result = XAN_E_NO_DI;
+  if (r.result == XAN_OK && BoardTypeOf(rec->boardType[0]).has(kNoDigital)) r.result = XAN_E_NO_DI;
   if (r.result != XAN_OK) return STATUS_SUCCESS;
   uint16_t value = 0;
   XanDigitalIn(rec->ioBase[board], static_cast<uint16_t>(port), &value);
@@ -133,7 +133,7 @@ NTSTATUS GpdIoctlDO(XanCall& call) {
   XanBoardRecord* rec = call.rec;
   unsigned board = 0, port = 0;
   r.result = CheckSelector(rec, r.portSelector, &board, &port);
-  if (r.result == XAN_OK && rec->boardType[0] == kNoDigitalType) r.result = XAN_E_NO_DO;
+  if (r.result == XAN_OK && BoardTypeOf(rec->boardType[0]).has(kNoDigital)) r.result = XAN_E_NO_DO;
   if (r.result != XAN_OK) return STATUS_SUCCESS;
   XanSyncCall out{rec, {board, port, r.value}};
   XanSync(rec, SyncXanDigitalOut, &out);

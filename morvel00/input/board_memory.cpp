@@ -8,6 +8,7 @@
 #include "input/common.h"
 #include "registers/port_access.h"
 #include "registers/xan_registers.h"
+#include "types/board_types.h"
 
 namespace morvel00 {
 
@@ -21,19 +22,11 @@ constexpr uint16_t kFactorError = 0x0080;
 
 bool ZeroOrOne(int32_t v) { return v == 0 || v == 1; }
 
-bool TwelveBit(uint16_t type) { return type == 0 || type == 1 || type == 50 || type == 51 || type == 54; }
-
-// The highest scan clock register value a board type refuses.
-int32_t ScanClockFloor(uint16_t type) {
-  if (type == 54) return 798;
-  return type % 2 == 0 ? 398 : 38;
-}
-
 int16_t CheckRequest(const XanBoardRecord* rec, const XanInpBdMemRecord& r, const uint16_t* list) {
   const int n = r.channelCount;
   const int mode = r.mode;
-  const uint16_t type = rec->boardType[0];
-  if (r.scanClock >= 0 && r.scanClock <= ScanClockFloor(type)) return XAN_E_SCAN_CLOCK;
+  const BoardType type = BoardTypeOf(rec->boardType[0]);
+  if (r.scanClock >= 0 && r.scanClock <= type.scanClock.floor) return XAN_E_SCAN_CLOCK;
   if (r.samplingClock != -1) {
     const int64_t least = (int64_t{r.scanClock} + 1) * n - 1;
     if (r.samplingClock < least || r.samplingClock > 0xFFFFFFF) return XAN_E_SAMPLING_CLOCK;
@@ -52,37 +45,38 @@ int16_t CheckRequest(const XanBoardRecord* rec, const XanInpBdMemRecord& r, cons
     bool listed = false;
     for (int i = 0; i < n; ++i) listed = listed || list[i] == r.triggerChannel;
     if (!listed) return XAN_E_TRIGGER_CHANNEL;
-    if (TwelveBit(type) && (r.triggerLevel1 > 4095 || r.triggerLevel2 > 4095)) return XAN_E_TRIGGER_LEVEL;
+    if (type.has(kTwelveBit) && (r.triggerLevel1 > 4095 || r.triggerLevel2 > 4095)) return XAN_E_TRIGGER_LEVEL;
   }
   if (!XanMessageValid(r.messageA) || !XanMessageValid(r.messageB)) return XAN_E_MESSAGE;
   return XAN_OK;
 }
 
 uint16_t FunctionWord(const XanInpBdMemRecord& r) {
-  uint16_t w = 0x1000;
-  if (r.memoryRing == 1) w |= 0x0100;
-  if (r.clockSource == 1) w |= 0x2000;
-  if (r.channelCount > 1) w |= 0x0080;
-  if (r.samplingClock == -1) w |= 0x0020;
+  uint16_t w = kFunctionEnable;
+  if (r.memoryRing == 1) w |= kFunctionRing;
+  if (r.clockSource == 1) w |= kFunctionExternalClock;
+  if (r.channelCount > 1) w |= kFunctionScanList;
+  if (r.samplingClock == -1) w |= kFunctionBackToBack;
   const bool edge = r.triggerEdge == 1;
   switch (r.mode) {
     case 0:
-      w |= 0x0002;
-      if (edge) w |= 0x0001;
-      if (r.repeatCount == -1) w |= 0x0200;
+      w |= kFunctionExternalStart;
+      if (edge) w |= kFunctionStartEdge;
+      if (r.repeatCount == -1) w |= kFunctionEndless;
       break;
     case 1:
-      w |= 0x0008;
-      if (edge) w |= 0x0004;
+      w |= kFunctionExternalStop;
+      if (edge) w |= kFunctionStopEdge;
       break;
     case 2:
-      w |= 0x0001;
+      w |= kFunctionStartLevel;
       break;
     case 3:
-      w |= 0x0004;
+      w |= kFunctionStopLevel;
       break;
     default:
-      if (r.samplesPerChannel == -1) w |= 0x0008;
+      // A free run records until it is stopped.
+      if (r.samplesPerChannel == -1) w |= kFunctionExternalStop;
       break;
   }
   return w;
@@ -293,11 +287,9 @@ struct ReadBuf {
   NTSTATUS copied = STATUS_SUCCESS;
 };
 
-uint32_t MemorySize(const XanBoardRecord* rec) { return rec->memorySamples != 0 ? rec->memorySamples : 1u << 24; }
-
 // Whole scans between R and W, across the wrap.
 int64_t ScansHeld(const XanBoardRecord* rec, uint32_t r, uint32_t w) {
-  const int64_t samples = w >= r ? int64_t{w} - r : int64_t{MemorySize(rec)} - r + w;
+  const int64_t samples = w >= r ? int64_t{w} - r : int64_t{XanMemorySamples(rec)} - r + w;
   return samples / rec->inputCount;
 }
 
@@ -342,7 +334,7 @@ int16_t PlaceRead(XanBoardRecord* rec, const XanReadBufRecord& q) {
       XanExGetTrggerAddress(base, &rec->triggerAddress);
       const int64_t back = n * s;
       const int64_t t = rec->triggerAddress;
-      XanExSetReadAddress(base, static_cast<uint32_t>(back > t ? MemorySize(rec) - back + t : t - back));
+      XanExSetReadAddress(base, static_cast<uint32_t>(back > t ? XanMemorySamples(rec) - back + t : t - back));
       return XAN_OK;
     }
     default:

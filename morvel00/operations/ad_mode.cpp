@@ -4,16 +4,11 @@
 #include "board_locate.h"
 #include "board_operations.h"
 #include "registers/xan_registers.h"
+#include "types/board_types.h"
 
 namespace morvel00 {
 
 namespace {
-
-uint32_t ScanClockNs(uint16_t boardType) {
-  if (boardType == 54) return 20000;
-  if (boardType == 203) return 2000;
-  return boardType % 2 == 0 ? 10000 : 1000;
-}
 
 void SetLevelCode(const XanBoardRecord* rec) {
   if (rec->interruptLine > 0xFF) return;  // no line: no level code exists
@@ -28,8 +23,8 @@ void SetLevelCode(const XanBoardRecord* rec) {
 void ProgramScan(const XanBoardRecord* rec, int b) {
   const uint16_t base = rec->ioBase[b];
   const uint16_t n = rec->scanChannels[b];
-  const uint32_t scanNs = ScanClockNs(rec->boardType[b]);
-  XanExSetAIFunction(base, n == 1 ? 0x1000 : 0x1080);
+  const uint32_t scanNs = BoardTypeOf(rec->boardType[b]).scanClock.softwareNs;
+  XanExSetAIFunction(base, n == 1 ? kFunctionEnable : kFunctionEnable | kFunctionScanList);
   XanExSetScanClock(base, scanNs);
   XanExSetSamplingClock(base, n * (scanNs / 1000));
   XanExSetStartTrgRptNum(base, 0);

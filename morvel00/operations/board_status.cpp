@@ -4,6 +4,7 @@
 #include "board_locate.h"
 #include "board_operations.h"
 #include "registers/xan_registers.h"
+#include "types/board_types.h"
 
 namespace morvel00 {
 
@@ -11,7 +12,6 @@ namespace {
 
 constexpr int16_t kAddressUnsettled = 800;
 constexpr unsigned kAddressAttempts = 101;
-constexpr uint32_t kAddressSpace = 1u << 24;
 
 // True when `later` is `earlier` or one past it, across the wrap at `size`.
 bool Settled(uint32_t earlier, uint32_t later, uint32_t size) {
@@ -20,8 +20,8 @@ bool Settled(uint32_t earlier, uint32_t later, uint32_t size) {
 
 // W moves while the board samples, and its three bytes may straddle a
 // carry; two of three successive reads a step apart are taken as agreed.
-bool ReadWriteAddress(uint16_t base, uint16_t boardType, uint32_t size, uint32_t* w) {
-  if (boardType == 201 || boardType == 203) return XanExGetWriteAddress(base, w) != 0;
+bool ReadWriteAddress(uint16_t base, const BoardType& type, uint32_t size, uint32_t* w) {
+  if (type.has(kSteadyWriteAddress)) return XanExGetWriteAddress(base, w) != 0;
   for (unsigned attempt = 0; attempt < kAddressAttempts; ++attempt) {
     uint32_t a = 0, b = 0, c = 0;
     XanExGetWriteAddress(base, &a);
@@ -67,9 +67,9 @@ int16_t XanGetSts(XanBoardRecord* rec) {
   const uint16_t base = rec->ioBase[0];
   std::atomic_ref<uint32_t> count(rec->count);
   if ((rec->triggerSource == 0 || rec->interruptLine == kNoLine) && FollowState(rec)) return XAN_OK;
-  const uint32_t size = rec->memorySamples != 0 ? rec->memorySamples : kAddressSpace;
+  const uint32_t size = XanMemorySamples(rec);
   uint32_t w = 0;
-  if (!ReadWriteAddress(base, rec->boardType[0], size, &w)) {
+  if (!ReadWriteAddress(base, BoardTypeOf(rec->boardType[0]), size, &w)) {
     count.store(0, std::memory_order_release);
     return kAddressUnsettled;
   }

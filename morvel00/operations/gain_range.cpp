@@ -3,6 +3,7 @@
 #include "board_operations.h"
 #include "registers/port_access.h"
 #include "registers/xan_registers.h"
+#include "types/board_types.h"
 
 namespace morvel00 {
 
@@ -12,14 +13,12 @@ void WriteCode(uint16_t base, uint16_t channel, uint16_t code) {
   regs::Put(base, regs::kGain, (channel & 0xFFu) | (code & 0xFFu) << 8);
 }
 
-bool TakesGain(uint16_t boardType) { return boardType == 0 || boardType == 50 || boardType == 54; }
-
 }  // namespace
 
 int16_t XanSetGain(XanBoardRecord* rec) {
   const int boards = BoardCount(rec);
   for (int b = 0; b < boards; ++b) {
-    if (!TakesGain(rec->boardType[b])) return XAN_E_NO_GAIN;
+    if (!BoardTypeOf(rec->boardType[b]).has(kTakesGain)) return XAN_E_NO_GAIN;
   }
   if (rec->gainCode > 3) return XAN_E_GAIN_CODE;
   if (rec->gainMode != 0) {
@@ -43,7 +42,7 @@ int16_t XanSetRange(XanBoardRecord* rec, const XanSetRangeRecord* request) {
     if (code == 4) return XanStartDA(base, 0, 0);
     return XAN_E_SET_RANGE_CODE;
   }
-  if (rec->boardType[0] == 54 && code == 10) return XAN_OK;
+  if (code == 10 && BoardTypeOf(rec->boardType[0]).has(kRangeCodeTen)) return XAN_OK;
   if (code > 7) return XAN_E_SET_RANGE_CODE;
   const uint16_t hardware = code % 4;
   if (request->scope != 0) {

@@ -3,6 +3,7 @@
 #include "board_operations.h"
 #include "registers/port_access.h"
 #include "registers/xan_registers.h"
+#include "types/board_types.h"
 
 namespace morvel00 {
 
@@ -19,7 +20,7 @@ int16_t XanInpBackParaChk(const XanBoardRecord* rec, const XanBackRecord* reques
   if (timeBase == 1 && request->clockCount == 1) return XAN_E_CLOCK_COUNT;
   if (timeBase != 0) {
     for (int b = 0; b < BoardCount(rec); ++b) {
-      if (rec->boardType[b] == 54) return XAN_E_TIME_BASE;
+      if (BoardTypeOf(rec->boardType[b]).has(kNoPacer)) return XAN_E_TIME_BASE;
     }
   }
   return XAN_OK;

@@ -14,6 +14,21 @@ int XanExGetStatus(uint16_t base, uint16_t* status);
 int XanExStopAI(uint16_t base);
 
 // Analog-input set-up.
+// The function word. Bits 0 to 3 choose the trigger: the external start
+// and stop inputs, each with an edge bit below it; an edge bit without its
+// input is the level condition on the trigger channel instead.
+inline constexpr uint16_t kFunctionStartEdge = 0x0001;
+inline constexpr uint16_t kFunctionStartLevel = kFunctionStartEdge;
+inline constexpr uint16_t kFunctionExternalStart = 0x0002;
+inline constexpr uint16_t kFunctionStopEdge = 0x0004;
+inline constexpr uint16_t kFunctionStopLevel = kFunctionStopEdge;
+inline constexpr uint16_t kFunctionExternalStop = 0x0008;  // alone: records until stopped
+inline constexpr uint16_t kFunctionBackToBack = 0x0020;    // no sampling clock: scans follow at once
+inline constexpr uint16_t kFunctionScanList = 0x0080;      // the channel list, not one channel
+inline constexpr uint16_t kFunctionRing = 0x0100;
+inline constexpr uint16_t kFunctionEndless = 0x0200;  // passes without end
+inline constexpr uint16_t kFunctionEnable = 0x1000;   // set in every word
+inline constexpr uint16_t kFunctionExternalClock = 0x2000;
 int XanExSetAIFunction(uint16_t base, uint16_t word);
 // Pairs {sequence index 0.., channel} for the first `count` entries.
 int XanExSetAIChannel(uint16_t base, const uint16_t* channels, uint8_t count);

@@ -5,6 +5,7 @@
 #include "frame/internal.h"
 #include "frame/ports.h"
 #include "startup/startup.h"
+#include "types/board_types.h"
 
 namespace morvel00 {
 
@@ -73,17 +74,17 @@ void FillBoard(XanDeviceExtension* ext, XanBoardRecord* rec, unsigned b, const B
   rec->ioBase[b] = TranslatedBase(match.bus, onBus ? match.ioBase : board.ioAddress, ext);
   rec->boardType[b] = static_cast<uint16_t>(board.boardType);
 
-  ChannelCounts counts = ChannelsFor(board.boardType, board.boardConfig, false);
-  if (counts.needsConfigBit && search == XAN_OK) {
-    const uint8_t config = ports::ReadCommandByte(rec->ioBase[b], ports::kCmdConfig);
-    counts = ChannelsFor(board.boardType, board.boardConfig, (config & 0x02) != 0);
-  }
+  const BoardType type = BoardTypeOf(board.boardType);
+  // Only a multiplexed board found on the bus is asked for its byte.
+  const bool doubled = type.channels == ChannelRule::kMultiplexed && search == XAN_OK &&
+                       (ports::ReadCommandByte(rec->ioBase[b], ports::kCmdConfig) & ports::kConfigDoubled) != 0;
+  const ChannelCounts counts = ChannelsFor(type, board.boardConfig, doubled);
   rec->inputChannels[b] = counts.input;
   rec->outputChannels[b] = counts.output;
   rec->inputTotal = static_cast<uint16_t>(rec->inputTotal + counts.input);
   rec->outputTotal = static_cast<uint16_t>(rec->outputTotal + counts.output);
-  if (counts.keepConfig) rec->boardConfig[b] = static_cast<uint16_t>(board.boardConfig);
-  if (counts.memorySamples != 0) rec->memorySamples = counts.memorySamples;
+  if (type.has(kKeepsConfig)) rec->boardConfig[b] = static_cast<uint16_t>(board.boardConfig);
+  if (type.memorySamples != 0) rec->memorySamples = type.memorySamples;
 }
 
 void FillGroup(XanDeviceExtension* ext, XanBoardRecord* rec, const GroupConfig& group, ULONG machineType,

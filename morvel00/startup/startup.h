@@ -1,5 +1,5 @@
-// Start-up's pieces: the service key's values, the board search, the
-// channel counts by board type, and the resource report.
+// Start-up's pieces: the service key's values, the board search and the
+// resource report.
 #pragma once
 #include <morvel_requests.h>
 
@@ -48,17 +48,6 @@ struct PciMatch {
 // 0 for exactly one match, 768 none found, 16 no function with the board
 // identifier, 17 several matches (the last one's values are kept).
 int16_t DnkitPCIBoardSerch(uint16_t vendorId, uint16_t deviceId, uint8_t boardId, PciMatch& match);
-
-struct ChannelCounts {
-  uint16_t input = 0;
-  uint16_t output = 0;
-  uint32_t memorySamples = 0;
-  bool keepConfig = false;  // types 55 and 56
-  bool needsConfigBit = false;  // read command 36 first
-};
-// The counts of a board type; `configBit` is bit 1 of the board's
-// configuration byte (only looked at where needsConfigBit says so).
-ChannelCounts ChannelsFor(uint32_t boardType, uint32_t config, bool configBit);
 
 // Reports one board's ports (and the line, when given) for conflict
 // detection; true when the report found a conflict. A model not in the
