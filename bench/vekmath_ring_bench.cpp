@@ -40,6 +40,18 @@ LONG writeIndex() {
   return index;
 }
 
+// Waits (30 s at most) until the board's thread has filled the ring once,
+// so that every copy measured has a whole ring to copy.
+bool waitForAFullRing() {
+  LONG wrapped = 0;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (wrapped == 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    GetRingPosition2(&wrapped);
+  }
+  return wrapped != 0;
+}
+
 void BM_SimulatedBoardIntoRingWhileReading(benchmark::State& state) {
   if (configure() != 0) {
     state.SkipWithError("configuration failed");
@@ -49,6 +61,13 @@ void BM_SimulatedBoardIntoRingWhileReading(benchmark::State& state) {
   std::vector<WORD> buffer(static_cast<std::size_t>(length));
   LONG status = 0;
   StartSampling(&status);
+  // A measure that began before the thread would copy nothing.
+  if (!waitForAFullRing()) {
+    StopSampling(&status);
+    CloseBoard(&status);
+    state.SkipWithError("the ring did not fill");
+    return;
+  }
   int64_t in = 0, out = 0, lapped = 0;
   LONG last = writeIndex();
   const auto begin = std::chrono::steady_clock::now();
@@ -77,15 +96,11 @@ void BM_RingCopy(benchmark::State& state) {
     state.SkipWithError("configuration failed");
     return;
   }
-  LONG status = 0, wrapped = 0;
+  LONG status = 0;
   StartSampling(&status);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (wrapped == 0 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    GetRingPosition2(&wrapped);
-  }
+  const bool full = waitForAFullRing();
   StopSampling(&status);
-  if (wrapped == 0) {
+  if (!full) {
     state.SkipWithError("the ring did not fill");
     return;
   }

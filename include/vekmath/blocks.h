@@ -16,7 +16,10 @@ static_assert(sizeof(RawBlockSample) == 2, "RawBlock samples are 16 bits");
 // newly arrived strip into the monitor display. Ends when the block is
 // complete or the run stops, fails or is closed: running receives the run
 // flag and status the last status (30000 when the run was not or no longer
-// running, or for a NULL buffer). Either output may be NULL.
+// running, or for a NULL buffer). A reader so late that the acquisition
+// overwrote scans it had not read gets 30002 (kept as the last status until
+// the next SetupSampling) instead of them; the blocks read before are whole.
+// Either output may be NULL.
 DLL_EXPORT LONG WINAPI ReadBlock(SHORT* buffer, LONG scans, LONG* running, LONG* status);
 
 // A single-shot read of 1000 samples of channel 1 on board "SKORRA1" (the

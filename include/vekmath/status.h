@@ -9,6 +9,7 @@ namespace vekmath {
 enum LibraryStatus : LONG {
   kStatusParameter = 30000,  // a bad parameter, or no run (or no longer one) to read from
   kStatusStopped = 30001,    // GetSamplingStatus while the stop flag is set
+  kStatusOverwritten = 30002,  // the ring was overwritten before ReadBlock read it
   kStatusClock = 30007,      // the scan clock does not fit the sampling clock
   kStatusDaqmxMissing = 30009,
   kStatusBcc = 30010,

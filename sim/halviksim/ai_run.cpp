@@ -268,17 +268,20 @@ void AiRun::updateLocked() {
     }
   }
   if (target > produced_) produceLocked(target);
-  if (endScan_ >= 0 && produced_ >= endScan_) finishLocked();
+  if (running_ && endScan_ >= 0 && produced_ >= endScan_) finishLocked();
 }
 
 void AiRun::produceLocked(int64_t to) {
   using namespace halvikdrv::ai;
   const int64_t from = produced_;
-  const int64_t fresh = to - from;
   // A handed-over buffer takes every scan, and the count events are its
   // reader's business.
   const bool toBuffer = hostBuffer_.attached();
-  const int64_t kept = toBuffer ? fresh : std::clamp<int64_t>(cap_ - storedLocked(), 0, fresh);
+  // The device's own memory full, the next scan is lost and the conversion
+  // stops there: nothing after it is converted.
+  const bool full = !toBuffer && cap_ - storedLocked() < to - from;
+  if (full) to = from + std::max<int64_t>(cap_ - storedLocked(), 0) + 1;
+  const int64_t kept = toBuffer ? to - from : to - from - (full ? 1 : 0);
   const bool overran =
       toBuffer && hostBuffer_.write(from, to, config_.channels, [this](int64_t s, int e) { return valueLocked(s, e); });
   if (kept > 0 && !toBuffer) {
@@ -288,8 +291,8 @@ void AiRun::produceLocked(int64_t to) {
       stored_.emplace_back(from, kept);
     }
   }
-  if (kept < fresh || overran) {
-    dropped_ += fresh - kept;
+  if (full || overran) {
+    dropped_ += full ? 1 : 0;
     if ((bits_ & kStatusOverflow) == 0) raiseLocked(kFactorOverflow);
     bits_ |= kStatusOverflow;
   }
@@ -304,6 +307,7 @@ void AiRun::produceLocked(int64_t to) {
       for (int64_t n = passes; n > 0; --n) raiseLocked(kFactorRepeatEnd);
     }
   }
+  if (full) finishLocked();
 }
 
 void AiRun::raiseLocked(int32_t factor) {

@@ -56,8 +56,9 @@ HALVIKSIM_API bool SetStatusBits(const std::string& device, Function function, i
 enum class AiClock { RealTime, Virtual };
 HALVIKSIM_API bool SetAiClock(const std::string& device, AiClock clock);
 HALVIKSIM_API bool AdvanceTime(const std::string& device, int64_t microseconds);
-// Scans stored and not yet read at most (2^20 at first); scans beyond it are
-// dropped, counted, and set the overflow bit.
+// Scans stored and not yet read at most (2^20 at first); the scan that
+// finds the storage full is dropped and counted, sets the overflow bit and
+// ends the run, as the device's own memory does.
 HALVIKSIM_API bool SetAiStorageCap(const std::string& device, int64_t scans);
 HALVIKSIM_API int64_t AiDroppedScans(const std::string& device);
 // Occurrences as the event fetch lists them, as if the run had raised them

@@ -36,10 +36,10 @@ DWORD WINAPI acquisitionThread(LPVOID) {
     int32_t scans = 0;
     const int32_t room = r.roomScans(channels);
     const int32_t before = r.writeIndex.load();
-    status = backEnd.fetch(r.samples + before, channels, room, scans);
+    status = backEnd.fetch(r.incoming, channels, room, scans);
     if (status != 0) break;
     // The window handed out last lies in the ring's previous lap now.
-    if (r.step(channels, scans)) events.onWrap();
+    if (r.append(channels, scans)) events.onWrap();
     // After the step the pass's data sits at ring positions below the
     // length, where the detector reads it.
     if (detect && scans >= 1) {

@@ -21,6 +21,8 @@ void Ring::clearForRun() {
   unread.store(0);
   scanCounter.store(0);
   totalScans.store(0);
+  written.store(0);
+  writing.store(0);
   stopRequested.store(0);
 }
 
@@ -37,6 +39,7 @@ bool Ring::step(int32_t channels, int32_t scans) {
   scans = std::min(scans, roomScans(channels));
   int32_t delivered = channels * scans;
   totalScans.fetch_add(scans);
+  reach(delivered);
   int32_t r = length.load();
   int32_t w = writeIndex.load();
   int32_t overflow = w + delivered - r;
@@ -54,10 +57,36 @@ bool Ring::step(int32_t channels, int32_t scans) {
     writeIndex.store(w + delivered);
     lastChunkOverrun.store(0);
   }
-  // Old data is overwritten silently: the count stops at about one ring.
+  written.fetch_add(delivered);
+  // The count stops at about one ring; what was overwritten the reader
+  // learns from the run's counts.
   if (unread.load() < r) unread.fetch_add(delivered);
   scanCounter.store(unread.load() / channels);
   return wraps;
+}
+
+bool Ring::append(int32_t channels, int32_t scans) {
+  if (channels <= 0 || scans <= 0) return false;
+  scans = std::min(scans, roomScans(channels));
+  const int32_t count = channels * scans;
+  reach(count);
+  moveSamples(samples + writeIndex.load(), incoming, static_cast<std::size_t>(count));
+  return step(channels, scans);
+}
+
+void Ring::reach(int32_t count) {
+  // A writer that wrote in place before its step (the reader's own poll)
+  // announces it there; the reach only ever grows within a run.
+  const int64_t to = written.load() + count;
+  if (writing.load() < to) writing.store(to);
+  // No sample of the write may be seen before the reach is.
+  std::atomic_thread_fence(std::memory_order_release);
+}
+
+bool Ring::overwritten(int64_t s) const {
+  // A copy that saw any sample of a later write sees its reach too.
+  std::atomic_thread_fence(std::memory_order_acquire);
+  return writing.load() - s > length.load();
 }
 
 }  // namespace vekmath

@@ -24,10 +24,18 @@ struct Ring {
   std::atomic<int32_t> unread{0};
   std::atomic<int32_t> scanCounter{0};
   std::atomic<int32_t> totalScans{0};
+  // Counted from the run's start: the samples the ring has taken, and how
+  // far the write under way may reach. Sample s of the run is whole in the
+  // ring while writing - s is at most the ring length.
+  std::atomic<int64_t> written{0};
+  std::atomic<int64_t> writing{0};
   std::atomic<int32_t> running{0};
   std::atomic<int32_t> stopRequested{0};
   std::atomic<int32_t> started{0};
   std::atomic<HANDLE> thread{nullptr};
+  // Where the acquisition thread's pass lands first, so that the ring is
+  // written only once the reach of the write is known.
+  alignas(64) uint16_t incoming[kRingSlack];
 
   // Zeroes the samples and the per-run counters and flags.
   void clearForRun();
@@ -41,6 +49,19 @@ struct Ring {
   // part past the ring length to the start and updates the counters.
   // True when this step wrapped the ring.
   bool step(int32_t channels, int32_t scans);
+
+  // Takes scans fetched into `incoming`: copies them to the write index
+  // and steps. True when this step wrapped the ring.
+  bool append(int32_t channels, int32_t scans);
+
+  // Whether sample s of the run has been overwritten, or is being
+  // overwritten now; asked after a copy, it covers every sample the copy
+  // read from s on.
+  bool overwritten(int64_t s) const;
+
+ private:
+  // Announces a write of `count` samples before any of them lands.
+  void reach(int32_t count);
 };
 
 Ring& ring();

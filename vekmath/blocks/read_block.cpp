@@ -1,12 +1,18 @@
 // ReadBlock: the monitor's blocking read of one block, with the live sweep
 // drawn from every pass's new samples.
 //
-// The reader keeps its own position in the ring, from the ring start at
-// every StartSampling: the thread appends scan after scan and wraps at the
-// ring length, so the unread samples always begin where the last pass
-// stopped. Reading it off the write index and
-// the unread count instead would need both from one instant, which the
-// thread's two separate stores do not give.
+// The reader counts the samples it has taken since StartSampling: the
+// thread appends scan after scan and wraps at the ring length, so the
+// unread samples always begin where the last pass stopped, and the run's
+// own counts say whether the thread has come round to them meanwhile.
+// Reading the position off the write index and the unread count instead
+// would need both from one instant, which the thread's two separate
+// stores do not give.
+//
+// A sample overwritten before it was read is reported, never handed out
+// in its place: the read that finds it answers the overwrite's status and
+// leaves it as the last status, so that the blocks before it are the
+// run's whole data.
 #include "blocks/read_block.h"
 
 #include <windows.h>
@@ -27,9 +33,9 @@
 namespace vekmath {
 namespace {
 
-// The ring position of the next unread sample.
+// The samples of the run taken so far: the next unread one.
 struct ReaderState {
-  int64_t position = 0;
+  int64_t taken = 0;
 };
 
 ReaderState& reader() {
@@ -143,26 +149,28 @@ int32_t readTriggered(SHORT* buffer, int32_t scans, int32_t channels, BackEnd& b
   return out.put(r.running.load(), config().lastStatus.load());
 }
 
-// Takes up to `wanted` unread samples in time order; count 0 when none.
-RingSpan takeUnread(int64_t wanted) {
+// Up to `wanted` unread samples in time order; count 0 when none.
+RingSpan unreadSpan(int64_t wanted) {
   Ring& r = ring();
-  ReaderState& st = reader();
   RingSpan span;
   const int64_t length = r.length.load();
-  const int64_t unread = r.unread.load();
-  if (length <= 0 || unread <= 0) return span;
-  if (unread >= length) {
-    // The thread has overwritten what was not read: hand out the whole
-    // ring, oldest first, as it stands now.
-    st.position = r.writeIndex.load();
-  }
-  st.position = ((st.position % length) + length) % length;  // a ring made shorter since
-  const int64_t n = std::min({unread, wanted, length});
-  span.first = r.samples + st.position;
-  span.firstCount = std::min(n, length - st.position);
+  const int64_t taken = reader().taken;
+  const int64_t n = std::min({r.written.load() - taken, wanted, length});
+  if (length <= 0 || n <= 0) return span;
+  const int64_t position = taken % length;
+  span.first = r.samples + position;
+  span.firstCount = std::min(n, length - position);
   span.second = r.samples;
   span.count = n;
   return span;
+}
+
+// The thread came round to samples not read yet: the read ends with the
+// overwrite's status, kept as the last status like any failure.
+int32_t reportOverwrite() {
+  config().lastStatus.store(kStatusOverwritten);
+  setOwnStatusText(kStatusOverwritten);
+  return kStatusOverwritten;
 }
 
 int32_t readRing(SHORT* buffer, int64_t total, int32_t channels, BackEnd& backEnd) {
@@ -185,6 +193,8 @@ int32_t readRing(SHORT* buffer, int64_t total, int32_t channels, BackEnd& backEn
         break;
       }
     }
+    ReaderState& st = reader();
+    if (r.overwritten(st.taken)) return reportOverwrite();
     if (!runOn()) {
       // Only a continuous read records it: the run ended under it.
       if (!eventMode) cfg.lastStatus.store(kStatusParameter);
@@ -194,13 +204,14 @@ int32_t readRing(SHORT* buffer, int64_t total, int32_t channels, BackEnd& backEn
     // One sleep at most per pass: a poll that waited for the board has had it.
     if (waits && !slept) Sleep(1);
 
-    const RingSpan span = takeUnread(total - done);
+    const RingSpan span = unreadSpan(total - done);
     if (span.count <= 0) continue;
     copyOut(span.first, span.firstCount, done, channels, offsets, buffer + done);
     copyOut(span.second, span.count - span.firstCount, done + span.firstCount, channels, offsets,
             buffer + done + span.firstCount);
-    ReaderState& st = reader();
-    st.position = (st.position + span.count) % std::max<int64_t>(r.length.load(), 1);
+    // The thread may have reached the copied samples during the copy.
+    if (r.overwritten(st.taken)) return reportOverwrite();
+    st.taken += span.count;
     if (!eventMode) r.unread.fetch_sub(static_cast<int32_t>(span.count));
     done += span.count;
     drawLiveStrip(span, channels);

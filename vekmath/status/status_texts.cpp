@@ -6,6 +6,9 @@ namespace {
 
 constexpr CodeText<int32_t> kOwnTexts[] = {
     {kStatusParameter, "エラー内容 = パラメータエラー。\nSetupSamplingのパラメータが異常です\n"},
+    {kStatusOverwritten,
+     "エラー内容 = リングバッファオーバーラン(The unread data was overwritten.)\n"
+     "ReadBlockで読み出す前のデータが上書きされました。それまでに読み出したデータは正常です。\n"},
     {kStatusClock,
      "エラー内容 = 下記の条件が成り立っていません。\n"
      "サンプリングクロック　≧　スキャンクロック　×　取り込みチャネル数　＋　１(μsec)\n"},

@@ -119,10 +119,14 @@ TEST_F(CalibrationFileTest, FileHoldsSevenKeysPerChannelInOrder) {
   EXPECT_EQ(keys, 7u * 32u);
 }
 
-TEST_F(CalibrationFileTest, SavingKeepsTheOtherKeysOfTheFile) {
+TEST_F(CalibrationFileTest, SavingKeepsTheOtherKeysAndTheModeOfTheFile) {
   write("[Other]\r\nkeep=yes\r\n[CAL]\r\nfCAL_VAL(0)=99\r\nmine=1\r\n");
+  // Neither what a new file nor what a temporary file gets.
+  constexpr auto kMode = std::filesystem::perms(0640);
+  std::filesystem::permissions(file(), kMode);
   CalibrationSet set = sample();
   ASSERT_EQ(set.save(), 32);
+  EXPECT_EQ(std::filesystem::status(file()).permissions(), kMode);
   const std::string text = read();
   EXPECT_NE(text.find("[Other]\r\nkeep=yes\r\n"), std::string::npos);
   EXPECT_NE(text.find("mine=1\r\n"), std::string::npos);

@@ -7,6 +7,7 @@
 #include "acquisition/ring.h"
 #include "acquisition/sampling_config.h"
 #include "blocks/read_block.h"
+#include "status/message.h"
 #include "status/status_texts.h"
 #include "support/wave_window.h"
 #include "vekmath.h"
@@ -58,8 +59,8 @@ TEST_F(ReadBlockTest, HandsOutTheTestSignalBlockAfterBlockWithoutLosingAScan) {
 
 // The ring is fed from the reader's own message pump, a few scans per
 // message, as a producer that never runs a ring ahead of the reader: a
-// free-running thread can, on a loaded machine, and the reader then rightly
-// hands out the newest ring instead of the scans it missed.
+// free-running thread can, on a loaded machine, and the reader is then told
+// of the scans it missed.
 TEST_F(ReadBlockTest, ReadsAcrossTheRingEndInTimeOrder) {
   // Without a 1 ms period the ring holds one block of 64 scans; blocks of
   // 48 scans keep crossing its end, and chunks of 5 scans cross it in their
@@ -95,6 +96,55 @@ TEST_F(ReadBlockTest, ReadsAcrossTheRingEndInTimeOrder) {
   EXPECT_EQ(r.wrapped.load(), 1);
   r.running.store(0);
   r.started.store(0);
+}
+
+// A reader a whole ring behind still gets every scan; one scan further
+// behind, the scan it missed is reported, not the newer ones handed out in
+// its place, and the report stays. The block read before it stays whole.
+TEST_F(ReadBlockTest, AReaderLappedByTheRingIsToldOfTheScansItMissed) {
+  constexpr LONG kChannels = 2, kScans = 64;  // the ring holds one block
+  Ring& r = ring();
+  int64_t produced = 0;
+  auto produce = [&](LONG scans) {
+    for (LONG s = 0; s < scans; ++s, ++produced) {
+      for (LONG c = 0; c < kChannels; ++c) {
+        r.samples[r.writeIndex.load() + c] = static_cast<uint16_t>(20000 + c * 1000 + produced % 1000);
+      }
+      r.step(kChannels, 1);
+    }
+  };
+  const struct {
+    LONG behind;
+    LONG status;
+  } rows[] = {{kScans, 0}, {kScans + 1, kStatusOverwritten}};
+  for (const auto& row : rows) {
+    ASSERT_EQ(configureSimulated(kChannels, kScans, 500), 0);
+    ASSERT_EQ(r.length.load(), kChannels * kScans);
+    r.clearForRun();
+    resetReaderForRun();
+    r.started.store(1);
+    r.running.store(1);
+    produced = 0;
+    std::vector<SHORT> block(kChannels * kScans);
+    LONG status = -1;
+    produce(kScans / 2);
+    ReadBlock(block.data(), kScans / 2, nullptr, &status);
+    ASSERT_EQ(status, 0);
+    produce(row.behind);
+    LONG running = -1;
+    ReadBlock(block.data(), kScans, &running, &status);
+    ASSERT_EQ(status, row.status) << row.behind;
+    EXPECT_EQ(running, 1);
+    if (row.status == 0) {
+      expectRamp(block, kChannels, 1000, 20000, kScans / 2);
+    } else {
+      EXPECT_NE(messageText().find(" = 7532\n"), std::string::npos) << "the code line of 30002";
+      ReadBlock(block.data(), 1, nullptr, &status);
+      EXPECT_EQ(status, kStatusOverwritten);
+    }
+    r.running.store(0);
+    r.started.store(0);
+  }
 }
 
 TEST_F(ReadBlockTest, SignedChannelsKeepTheirRawCounts) {

@@ -181,6 +181,7 @@ struct TextRow {
 
 const TextRow kTextRows[] = {
     {Builder::Own, 30000, "エラー内容 = パラメータエラー。\n" "SetupSamplingのパラメータが異常です\n"},
+    {Builder::Own, 30002, "エラー内容 = リングバッファオーバーラン(The unread data was overwritten.)\n" "ReadBlockで読み出す前のデータが上書きされました。それまでに読み出したデータは正常です。\n"},
     {Builder::Own, 30007, "エラー内容 = 下記の条件が成り立っていません。\n" "サンプリングクロック　≧　スキャンクロック　×　取り込みチャネル数　＋　１(μsec)\n"},
     {Builder::Own, 30009, "エラー内容 = Ruk635,Ruk634,Ruk657,Ruk656で必要なDLLがロードできません。\n" "必要なライブラリ(DAQmx)がインストールされているかを確認してください。\n"},
     {Builder::Own, 30010, "エラー内容 = BCCが異常です。\n"},

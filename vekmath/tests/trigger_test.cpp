@@ -255,6 +255,24 @@ TEST(TriggerCompletion, EventInsideTheLastWindowIsDroppedUntilAWrap) {
   EXPECT_FALSE(f.events.windowSnapshot().has_value());
 }
 
+// The window of the event at 2 runs to 2 + 4 x 2 = 10: an event there is
+// still inside it, one a scan later is not.
+TEST(TriggerCompletion, AnEventAtTheLastWindowsEndIsDroppedAndOneScanLaterKept) {
+  const struct {
+    std::size_t zeros;  // scans after the fall: the crossing at 6 + zeros
+    std::size_t completed;
+  } rows[] = {{3, 1u}, {4, 2u}};
+  for (const auto& row : rows) {
+    Feeder f(2, 200, settings(1000, 500, 4));
+    f.pass({0, 0, 0, 0, 0, 2000});  // event at (5 - 4) * 2 = 2
+    std::vector<int32_t> next(row.zeros, 0);
+    next.push_back(2000);
+    f.pass(next);  // event at (6 + zeros - 4) * 2: 10, then 12
+    EXPECT_EQ(f.events.completedSnapshot().size(), row.completed) << row.zeros;
+    EXPECT_TRUE(f.events.pendingSnapshot().empty());
+  }
+}
+
 TEST(TriggerCompletion, OnePendingEventPerPassAndABoundedList) {
   Feeder f(2, 400000, settings(1000, 500, 1));
   std::vector<int32_t> v;

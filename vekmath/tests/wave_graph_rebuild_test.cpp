@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
+#include <vekmath/status.h>
 
 #include <memory>
 #include <random>
@@ -128,8 +129,9 @@ TEST(WaveGraphRebuildLive, RebuildsWhileTheThreadOverwritesTheRing) {
   releaseWaveGraph();
 }
 
-// The same for the live strips: blocks read while the thread laps the
-// ring are drawn from samples the thread may be rewriting.
+// The same for the live strips: blocks read while the thread writes the
+// ring are drawn from it. A read the thread laps after all (a loaded
+// machine) reports that and ends the reads; what was drawn before stands.
 TEST(WaveGraphRebuildLive, LiveStripsReadTheRingWhileTheThreadWrites) {
   constexpr LONG kLevel = 32768 - 16384;
   ASSERT_EQ(configureSimulated(1, kSpan, 10), 0);
@@ -141,14 +143,12 @@ TEST(WaveGraphRebuildLive, LiveStripsReadTheRingWhileTheThreadWrites) {
   LONG status = -1;
   StartSampling(&status);
   ASSERT_EQ(status, 0);
-  Ring& r = ring();
-  for (int i = 0; i < 5000 && r.wrapped.load() == 0; ++i) Sleep(1);
-  ASSERT_NE(r.wrapped.load(), 0);
   WaveGraph& g = waveGraph();
   const LONG level = g.traceY(0, 0, kLevel);
   std::vector<SHORT> block(kSpan);
   for (int pass = 0; pass < 50; ++pass) {
     ReadBlock(block.data(), kSpan, nullptr, &status);
+    if (status == kStatusOverwritten) break;
     ASSERT_EQ(status, 0);
     for (int32_t j = 0; j < kSpan; ++j) ASSERT_EQ(g.row(0)[j].y, level) << "pass " << pass << " point " << j;
   }

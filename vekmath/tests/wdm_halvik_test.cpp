@@ -3,6 +3,9 @@
 // and ReadBlock. The devices sample a known signal, so every value is
 // checked.
 #include <gtest/gtest.h>
+#include <halviksim.h>
+
+#include <vekmath/status.h>
 
 #include <cstdint>
 #include <string>
@@ -107,6 +110,31 @@ TEST_F(WdmHalvik, RingAndBlocksCarryTheKnownSignalOnEveryRoad) {
     CloseBoard(&status);
     EXPECT_EQ(status, 0) << vekmath::messageText();
   }
+}
+
+// A device memory below the two chunks a pass waits for (a chunk is 100
+// scans here): the device overflows and stops, and the read ends with the
+// run and the device's text instead of waiting for scans that cannot come.
+TEST_F(WdmHalvik, ADeviceMemoryBelowTwoChunksEndsTheReadWithTheOverflowText) {
+  struct Cap {
+    Cap() { halviksim::SetAiStorageCap("HVA1", 150); }
+    ~Cap() { halviksim::SetAiStorageCap("HVA1", int64_t{1} << 20); }
+  } cap;
+  SelectBoard(10, 0, "HVA1");
+  const SHORT list[32] = {1};
+  LONG status = -1;
+  SetupSampling(1, list, kBlockScans, 2, 1000, 0, 0, 0, 0, &status);
+  ASSERT_EQ(status, 0) << vekmath::messageText();
+  StartSampling(&status);
+  ASSERT_EQ(status, 0) << vekmath::messageText();
+  std::vector<SHORT> block(kBlockScans);
+  LONG running = -1;
+  ReadBlock(block.data(), kBlockScans, &running, &status);
+  EXPECT_EQ(status, vekmath::kStatusParameter);
+  EXPECT_EQ(running, 0);
+  // "ステータスコード = 10000", then the overflow line.
+  EXPECT_EQ(vekmath::messageText().substr(0, 25),
+            "\x83\x58\x83\x65\x81\x5b\x83\x5e\x83\x58\x83\x52\x81\x5b\x83\x68\x20\x3d\x20" "10000\n");
 }
 
 }  // namespace

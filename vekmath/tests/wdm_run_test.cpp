@@ -74,13 +74,22 @@ TEST_F(WdmRun, PassesDeliverTheDevicesCountsAsValues) {
   }
 }
 
+// A device that ends the run itself, or keeps running with a fault, ends
+// the thread with its text; so does one found ended between two passes (the
+// fifth status query, at the top of the second pass), which is not started
+// again.
 TEST_F(WdmRun, DeviceStatusEndsTheThreadWithItsText) {
   // "ステータスコード = "
   const std::string statusLine = "\x83\x58\x83\x65\x81\x5b\x83\x5e\x83\x58\x83\x52\x81\x5b\x83\x68\x20\x3d\x20";
-  const std::pair<LONG, const char*> faults[] = {{0x10000, "10000"}, {0x20000, "20000"}, {0x40000, "40000"}};
-  for (auto [fault, hex] : faults) {
-    SCOPED_TRACE(hex);
-    halvik_.script().faultAfterQueries = 3;
+  const struct {
+    LONG status;
+    int afterQueries;
+    const char* hex;
+  } faults[] = {{0x10000, 3, "10000"}, {0x20000, 3, "20000"}, {0x40000, 3, "40000"},
+                {0x10001, 3, "10000"}, {0x10000, 5, "10000"}};
+  for (auto [fault, afterQueries, hex] : faults) {
+    SCOPED_TRACE(std::string(hex) + " after " + std::to_string(afterQueries));
+    halvik_.script().faultAfterQueries = afterQueries;
     halvik_.script().faultStatus = fault;
     start();
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);

@@ -2,6 +2,7 @@
 #include <stdlib.h>
 #include <vfw.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -23,6 +24,22 @@ std::string run(const std::string& command) {
   char buffer[256];
   while (pipe && std::fgets(buffer, sizeof buffer, pipe.get()) != nullptr) out += buffer;
   return out;
+}
+
+// The largest chunk the file's index lists.
+uint32_t largestIndexedChunk(const std::string& bytes) {
+  const size_t idx1 = bytes.rfind("idx1");
+  if (idx1 == std::string::npos || idx1 + 8 > bytes.size()) return 0;
+  uint32_t listed = 0;
+  std::memcpy(&listed, bytes.data() + idx1 + 4, 4);
+  const size_t end = std::min<size_t>(bytes.size(), idx1 + 8 + listed);
+  uint32_t largest = 0;
+  for (size_t entry = idx1 + 8; entry + 16 <= end; entry += 16) {
+    uint32_t size = 0;
+    std::memcpy(&size, bytes.data() + entry + 12, 4);
+    largest = std::max(largest, size);
+  }
+  return largest;
 }
 
 class CompressedAvi : public TempFolder {};
@@ -105,6 +122,11 @@ TEST_F(CompressedAvi, InformationRecordsDescribeTheWrittenFile) {
   // The name chunk holds the name and its terminator: readers of other
   // makers take its size as the text's, terminator included.
   const std::string bytes = avitest::fileBytes(file);
+  // Frames compress to different sizes: a reader's buffer takes the largest.
+  const uint32_t largest = largestIndexedChunk(bytes);
+  EXPECT_GT(largest, 0u);
+  EXPECT_EQ(info.dwSuggestedBufferSize, largest);
+  EXPECT_EQ(fileInfo.dwSuggestedBufferSize, largest);
   const size_t strn = bytes.find("strn");
   ASSERT_NE(strn, std::string::npos);
   ASSERT_LE(strn + 8 + 9, bytes.size());

@@ -208,21 +208,25 @@ TEST_F(AnalogInputTest, TheSequenceChoosesTheChannelOfEachEntry) {
   EXPECT_EQ(values, (std::vector<int32_t>{1280, 512, 1281, 513, 1282, 514, 1283, 515}));
 }
 
-TEST_F(AnalogInputTest, ScansBeyondTheStorageAreDroppedCountedAndFlagged) {
+// Full storage ends the run, as the status texts describe the device: the
+// scans stored stay, the next one is dropped, and nothing converts after it.
+TEST_F(AnalogInputTest, AScanBeyondTheStorageIsDroppedFlaggedAndEndsTheRun) {
   halviksim::SetAiClock("HVA1", halviksim::AiClock::Virtual);
   halviksim::SetAiStorageCap("HVA1", 100);
   Road road = kernelRoad();
   road.configure(1, 10.0, 0, ai::kStopByCommand);
   road.start();
-  halviksim::AdvanceTime("HVA1", 1500);
+  halviksim::AdvanceTime("HVA1", 1000);
+  EXPECT_EQ(road.status(), ai::kStatusRunning) << "exactly full is no overflow";
+  halviksim::AdvanceTime("HVA1", 500);
   EXPECT_EQ(road.count(), 100);
-  EXPECT_EQ(halviksim::AiDroppedScans("HVA1"), 50);
-  EXPECT_EQ(road.status() & ai::kStatusOverflow, ai::kStatusOverflow);
+  EXPECT_EQ(halviksim::AiDroppedScans("HVA1"), 1);
+  EXPECT_EQ(road.status(), ai::kStatusOverflow);
   std::vector<int32_t> values;
   road.read(100, 1, values);
+  EXPECT_EQ(values.back(), signal(99, 0, 16));
   halviksim::AdvanceTime("HVA1", 100);
-  road.read(10, 1, values);
-  EXPECT_EQ(values.front(), signal(150, 0, 16)) << "storage goes on with the scan now due";
+  EXPECT_EQ(road.count(), 0) << "nothing converts after the overflow";
   block(kAiResetStatus);
   EXPECT_EQ(road.status() & ai::kStatusOverflow, 0);
 }

@@ -31,6 +31,9 @@ constexpr short kStopByCommand = 4;
 constexpr short kStopByLevel = 3;
 constexpr LONG kEventMask = 0x700A0;
 constexpr LONG kRunning = 1;
+// Overflow, sampling clock error, conversion error: the device loses what
+// it converts from then on.
+constexpr LONG kDeviceFaults = 0x10000 | 0x20000 | 0x40000;
 constexpr std::size_t kHalvikTextBytes = 256;
 
 struct WdmState {
@@ -121,6 +124,17 @@ int32_t stopAndFail(short id, int32_t code) {
   return failWith(code);
 }
 
+// The device ended the run itself or reports a fault it had not when the
+// run began: no call failed, so the last status stays; the input is
+// stopped, the text says why, and the thread ends as if stopped, so that
+// the reader learns that the run ended.
+int32_t endedByDevice(short id, LONG status) {
+  callHalvik<&H::XanStopAi>(id);
+  setWdmInputStatusText(static_cast<uint32_t>(status & ~kRunning));
+  ring().stopRequested.store(1);
+  return 0;
+}
+
 class WdmBackEnd final : public BackEnd {
  public:
   int32_t configure(SamplingConfig& cfg, const int16_t* channelList) override {
@@ -156,6 +170,11 @@ class WdmBackEnd final : public BackEnd {
     return row != nullptr && row->setsBackEndFlag;
   }
 
+  int32_t beginThread() override {
+    started_ = false;
+    return 0;
+  }
+
   int32_t fetch(uint16_t* dest, int32_t channels, int32_t maxScans, int32_t& scans) override;
 
   int32_t readTriggeredBlock(TriggeredBlock& block) override {
@@ -182,25 +201,45 @@ class WdmBackEnd final : public BackEnd {
   void setStatusText(int32_t code) const override { setHalvikStatusText(code); }
 
  private:
+  // Whether the device ended or failed since this run started it. Kept by
+  // the acquisition thread alone.
+  bool gaveUp(LONG status) const {
+    return (status & kRunning) == 0 || (status & kDeviceFaults & ~faultsAtStart_) != 0;
+  }
+
   static int32_t closeDevice() {
     WdmState& s = state();
     if (!s.open.exchange(false)) return 0;
     return callHalvik<&H::XanExit>(s.id.exchange(-1));
   }
+
+  // The acquisition thread's own: whether this run has started the device,
+  // and the fault bits it showed before (left from an earlier run).
+  bool started_ = false;
+  LONG faultsAtStart_ = 0;
 };
 
 }  // namespace
 
-// One pass: starts the input when it does not run, waits until two chunks
-// are sampled, and fetches one chunk (in scans) into the ring.
+// One pass: starts the input on the run's first pass, waits until two
+// chunks are sampled, and fetches one chunk (in scans) into the ring. A
+// device that ended the run or reports a fault ends it here too, whether
+// during the wait or between two passes: started again, it would hand on
+// its later scans as if none were lost.
 int32_t WdmBackEnd::fetch(uint16_t* dest, int32_t channels, int32_t maxScans, int32_t& scans) {
   scans = 0;
   WdmState& s = state();
   const short id = s.id.load();
   LONG status = 0;
   if (int32_t r = callHalvik<&H::XanGetAiStatus>(id, &status); r != 0) return failWith(r);
-  if ((status & kRunning) == 0) {
-    if (int32_t r = callHalvik<&H::XanStartAi>(id); r != 0) return stopAndFail(id, r);
+  if (!started_) {
+    faultsAtStart_ = status & kDeviceFaults;
+    if ((status & kRunning) == 0) {
+      if (int32_t r = callHalvik<&H::XanStartAi>(id); r != 0) return stopAndFail(id, r);
+    }
+    started_ = true;
+  } else if (gaveUp(status)) {
+    return endedByDevice(id, status);
   }
   const int32_t chunk = config().chunk;
   LONG sampled = 0;
@@ -209,15 +248,7 @@ int32_t WdmBackEnd::fetch(uint16_t* dest, int32_t channels, int32_t maxScans, in
     Sleep(1);
     if (int32_t r = callHalvik<&H::XanGetAiSamplingCount>(id, &sampled); r != 0) return stopAndFail(id, r);
     if (int32_t r = callHalvik<&H::XanGetAiStatus>(id, &status); r != 0) return stopAndFail(id, r);
-    if ((status & kRunning) == 0) {
-      // The device ended the run itself (overflow, clock or conversion
-      // error): no call failed, so the last status stays; the text says
-      // why, and the thread ends as if stopped.
-      callHalvik<&H::XanStopAi>(id);
-      setWdmInputStatusText(static_cast<uint32_t>(status));
-      ring().stopRequested.store(1);
-      return 0;
-    }
+    if (gaveUp(status)) return endedByDevice(id, status);
   } while (sampled < LONG{2} * chunk);
 
   // Never more than the ring takes at the write index.
