@@ -35,18 +35,12 @@ struct BoardTypeInfo {
   // Vendor B derives its zero from the device's resolution when it opens.
   int32_t zeroOffset;
   int32_t bits;
-  int32_t rangeCode;  // vendor B only: range given for every channel
-  double fullScaleVolts;  // vendor B only: turns a trigger level into volts
-  bool busMaster;         // vendor B only: the bus-master road
 };
 
 namespace detail {
 using G = BoardGroup;
 constexpr BoardTypeInfo plain(int32_t code, G group, bool flag, int32_t zero, int32_t bits = kNotSet) {
-  return {code, group, flag, zero, bits, 0, 0.0, false};
-}
-constexpr BoardTypeInfo vendorB(int32_t code, int32_t range, double fullScale, bool busMaster = false) {
-  return {code, G::VendorB, true, kNotSet, kNotSet, range, fullScale, busMaster};
+  return {code, group, flag, zero, bits};
 }
 }  // namespace detail
 
@@ -54,10 +48,10 @@ inline constexpr std::array kBoardTypes{
     detail::plain(-1, BoardGroup::Simulated, false, 32768, 16),
     detail::plain(0, BoardGroup::OlderVendorA, true, 2048),
     detail::plain(3, BoardGroup::OlderVendorA, true, 32768),
-    detail::vendorB(5, 0x20000, 2.5),
-    detail::vendorB(6, 0x80000, 10.0, true),
-    detail::vendorB(8, 0x40000, 5.0),
-    detail::vendorB(9, 0x80000, 10.0),
+    detail::plain(5, BoardGroup::VendorB, true, kNotSet),
+    detail::plain(6, BoardGroup::VendorB, true, kNotSet),
+    detail::plain(8, BoardGroup::VendorB, true, kNotSet),
+    detail::plain(9, BoardGroup::VendorB, true, kNotSet),
     // 7 is a WDM board that deliberately leaves the back-end flag alone.
     detail::plain(7, BoardGroup::Wdm, false, 32768),
     detail::plain(10, BoardGroup::Wdm, true, 32768),
