@@ -2,8 +2,8 @@
 // asks for it, the thread's converted reads into the ring, and failures.
 #include <chrono>
 
-#include "acquisition/board_table.h"
 #include "acquisition/sampling_config.h"
+#include "backends/ni/ni_boards.h"
 #include "ni_fixture.h"
 #include "status/message.h"
 

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "acquisition/board_table.h"
+#include "backends/ni/ni_boards.h"
 #include "ni_fixture.h"
 
 using namespace vekmath;

@@ -28,10 +28,10 @@ TEST(VendorBNormalRecord, EventCountStaysWithinOneAndTheSampleCount) {
   SamplingConfig cfg;
   SkSamplingConfig rec{};
   configure(cfg, 1, 1000, 10);
-  fillNormalRecord(rec, cfg, *boardInfo(5), 32768);
+  fillNormalRecord(rec, cfg, *vendorBBoardRow(5), 32768);
   EXPECT_EQ(rec.eventCount, 1u);
   configure(cfg, 1, 1000, 100000);
-  fillNormalRecord(rec, cfg, *boardInfo(5), 32768);
+  fillNormalRecord(rec, cfg, *vendorBBoardRow(5), 32768);
   EXPECT_EQ(rec.eventCount, 1000u);
 }
 
@@ -44,7 +44,7 @@ TEST(VendorBNormalRecord, TriggeredBlockUsesLevelAInVolts) {
   cfg.levelB = 1200;
   cfg.eventOffset = -100;
   SkSamplingConfig rec{};
-  fillNormalRecord(rec, cfg, *boardInfo(8), 2048);
+  fillNormalRecord(rec, cfg, *vendorBBoardRow(8), 2048);
   EXPECT_FLOAT_EQ(rec.level1, 2.44140625f);
   EXPECT_EQ(rec.triggerMode, 5u);
   EXPECT_EQ(rec.sampleCount, 400u);
@@ -53,12 +53,12 @@ TEST(VendorBNormalRecord, TriggeredBlockUsesLevelAInVolts) {
 
   cfg.levelB = 900;
   cfg.eventOffset = 50;
-  fillNormalRecord(rec, cfg, *boardInfo(8), 2048);
+  fillNormalRecord(rec, cfg, *vendorBBoardRow(8), 2048);
   EXPECT_EQ(rec.triggerMode, 4u);
   EXPECT_EQ(rec.triggerPoint, 1u);
   EXPECT_EQ(rec.delay, 50);
   cfg.levelB = 1000;
-  fillNormalRecord(rec, cfg, *boardInfo(8), 2048);
+  fillNormalRecord(rec, cfg, *vendorBBoardRow(8), 2048);
   EXPECT_EQ(rec.triggerMode, 6u);
 }
 

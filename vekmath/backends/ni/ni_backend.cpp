@@ -183,7 +183,8 @@ int32_t NiDaqmxBackEnd::configure(SamplingConfig& cfg, const int16_t* channelLis
     return kStatusDaqmxMissing;
   }
   NiState& s = niState();
-  const BoardTypeInfo* row = selection().row.load();
+  const BoardTypeInfo* shared = selection().row.load();
+  const NiBoardRow* row = shared != nullptr ? niBoardRow(shared->code) : nullptr;
   std::memcpy(cfg.channelList, channelList, sizeof cfg.channelList);
   int32_t status = clearAnalogTask(s);
   s.rule = row != nullptr ? row->rule : RawRule::None;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "acquisition/board_table.h"
 #include "backends/ni/ni_binding.h"
+#include "backends/ni/ni_boards.h"
 
 namespace vekmath {
 

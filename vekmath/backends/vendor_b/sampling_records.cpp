@@ -63,7 +63,7 @@ float levelVolts(double fullScale, int32_t zero, int16_t level) {
   return static_cast<float>(fullScale / zero * level);
 }
 
-void fillNormalRecord(SkSamplingConfig& rec, const SamplingConfig& cfg, const BoardTypeInfo& board, int32_t zero) {
+void fillNormalRecord(SkSamplingConfig& rec, const SamplingConfig& cfg, const VendorBBoardRow& board, int32_t zero) {
   const bool triggered = cfg.samplingMode == 1;
   rec.channelCount = static_cast<uint32_t>(std::max(cfg.channels, 0));
   fillChannels(rec.channels, cfg, static_cast<uint32_t>(board.rangeCode));

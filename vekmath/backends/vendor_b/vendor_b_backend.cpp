@@ -29,6 +29,8 @@ struct VendorBState {
   // Scans fetched in this run: the board's own count is compared with it
   // to see whether anything new has come.
   std::atomic<int64_t> fetched{0};
+  // The row of the board the handle was opened for.
+  std::atomic<const VendorBBoardRow*> board{nullptr};
   SkSamplingConfig normal{};
   SkBmSamplingConfig busMaster{};
 };
@@ -54,13 +56,15 @@ class VendorBBackEnd final : public BackEnd {
   bool checksScanClock() const override { return false; }
 
   int32_t configure(SamplingConfig& cfg, const int16_t* channelList) override {
-    const BoardTypeInfo* board = selection().row.load();
+    const BoardTypeInfo* shared = selection().row.load();
+    const VendorBBoardRow* board = shared != nullptr ? vendorBBoardRow(shared->code) : nullptr;
     if (board == nullptr) return 0;
     // A second SetupSampling opens the board again; the handle of the
     // first would leak.
     closeHandle();
     HANDLE h = SkOpen(selection().deviceName);
     if (h == INVALID_HANDLE_VALUE || h == nullptr) return failWith(kVendorBDeviceNotFound);
+    state().board.store(board);
     state().handle.store(h);
 
     uint32_t info[10] = {};
@@ -179,7 +183,7 @@ int32_t VendorBBackEnd::poll(int32_t channels, int32_t blockScans, bool& slept) 
   }
   // Bus-master runs hand over a block at a time; the normal mode a tenth
   // of a second's worth.
-  const BoardTypeInfo* board = selection().row.load();
+  const VendorBBoardRow* board = s.board.load();
   const bool busMaster = board != nullptr && board->busMaster;
   const int32_t wanted = busMaster ? blockScans : config().rate / 10;
   Ring& ring = vekmath::ring();

@@ -1,14 +1,15 @@
-// Vendor B's boards (the normal mode, and the bus-master mode that the
-// board table names) through the Skorra library. The board runs on its own once started:
-// no acquisition thread reads it, the block reader polls it instead.
+// Vendor B's boards (the normal mode, and the bus-master mode that their
+// own table names) through the Skorra library. The board runs on its own
+// once started: no acquisition thread reads it, the block reader polls it
+// instead.
 #pragma once
 #include <skorra.h>
 #include <windows.h>
 
 #include <cstdint>
 
-#include "acquisition/board_table.h"
 #include "acquisition/sampling_config.h"
+#include "backends/vendor_b/vendor_b_boards.h"
 
 namespace vekmath {
 
@@ -44,7 +45,7 @@ float levelVolts(double fullScale, int32_t zero, int16_t level);
 
 // Fills the normal-mode record from the configuration; fields that are not
 // set keep what the record held.
-void fillNormalRecord(SkSamplingConfig& rec, const SamplingConfig& cfg, const BoardTypeInfo& board, int32_t zero);
+void fillNormalRecord(SkSamplingConfig& rec, const SamplingConfig& cfg, const VendorBBoardRow& board, int32_t zero);
 
 // Fills the bus-master record; 0, or kStatusClock when no scan frequency
 // of the master clock can keep up with channels x rate.
