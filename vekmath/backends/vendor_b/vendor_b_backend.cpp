@@ -29,8 +29,6 @@ struct VendorBState {
   // Scans fetched in this run: the board's own count is compared with it
   // to see whether anything new has come.
   std::atomic<int64_t> fetched{0};
-  // The row of the board the handle was opened for.
-  std::atomic<const VendorBBoardRow*> board{nullptr};
   SkSamplingConfig normal{};
   SkBmSamplingConfig busMaster{};
 };
@@ -64,7 +62,6 @@ class VendorBBackEnd final : public BackEnd {
     closeHandle();
     HANDLE h = SkOpen(selection().deviceName);
     if (h == INVALID_HANDLE_VALUE || h == nullptr) return failWith(kVendorBDeviceNotFound);
-    state().board.store(board);
     state().handle.store(h);
 
     uint32_t info[10] = {};
@@ -183,7 +180,8 @@ int32_t VendorBBackEnd::poll(int32_t channels, int32_t blockScans, bool& slept) 
   }
   // Bus-master runs hand over a block at a time; the normal mode a tenth
   // of a second's worth.
-  const VendorBBoardRow* board = s.board.load();
+  const BoardTypeInfo* shared = selection().row.load();
+  const VendorBBoardRow* board = shared != nullptr ? vendorBBoardRow(shared->code) : nullptr;
   const bool busMaster = board != nullptr && board->busMaster;
   const int32_t wanted = busMaster ? blockScans : config().rate / 10;
   Ring& ring = vekmath::ring();
