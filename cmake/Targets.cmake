@@ -26,10 +26,11 @@ target_compile_definitions(orvane_test_environment PRIVATE ORVANE_SYSTEM_VARIABL
 set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
              ${CMAKE_CURRENT_LIST_DIR}/system_variables.txt)
 
-# One test program for a folder of tests: every *_test.cpp in DIR.
-# Usage: orvane_test_folder(NAME DIR LIBS lib1 lib2 ...)
+# One test program for a folder of tests: every *_test.cpp in DIR. The
+# suites named THREADED are labelled as orvane_threaded_suites labels them.
+# Usage: orvane_test_folder(NAME DIR LIBS lib1 lib2 ... [THREADED suite1 suite2 ...])
 function(orvane_test_folder name dir)
-  cmake_parse_arguments(T "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "" "LIBS;THREADED" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${dir}/*_test.cpp ${dir}/test_*.cpp)
   if(NOT sources)
     return()
@@ -40,6 +41,32 @@ function(orvane_test_folder name dir)
                         orvane_test_environment)
   target_include_directories(${name} PRIVATE ${dir})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${ORVANE_TEST_TIMEOUT})
+  if(T_THREADED)
+    orvane_threaded_suites(${name} ${T_THREADED})
+  endif()
+endfunction()
+
+# Labels "threaded" every test of PROGRAM in the named suites: those that
+# start a thread or a process, which tools/test --hunt repeats to find races.
+# A suite's name covers its parameterised and typed forms (Inst/Suite.Test/x,
+# Suite/0.Test) under any test prefix, so a test added to a named suite is
+# labelled without more. Called after PROGRAM's tests are declared, in the
+# same folder: the labels are set once CTest has read the tests the program
+# lists.
+# Usage: orvane_threaded_suites(PROGRAM suite1 suite2 ...)
+function(orvane_threaded_suites program)
+  if(NOT TARGET ${program})
+    return()
+  endif()
+  list(JOIN ARGN "|" suites)
+  set(script ${CMAKE_CURRENT_BINARY_DIR}/${program}_threaded.cmake)
+  file(WRITE ${script}
+    "foreach(test IN LISTS ${program}_TESTS)\n"
+    "  if(test MATCHES \"(^|\\\\.)([^./]+/)?(${suites})(/[^./]+)?\\\\.[^.]+$\")\n"
+    "    set_tests_properties(\"\${test}\" PROPERTIES LABELS threaded)\n"
+    "  endif()\n"
+    "endforeach()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
 endfunction()
 
 # Fuzz targets. libFuzzer needs clang; tools/fuzz makes such a build under
