@@ -17,9 +17,12 @@ else()
 endif()
 
 # Every test program links it: each test starts without the caller's values
-# of the system's environment variables.
-add_library(orvane_test_environment OBJECT ${CMAKE_CURRENT_LIST_DIR}/test_environment.cpp)
+# of the system's environment variables, and takes its scratch folders from
+# scratch_folder.h.
+add_library(orvane_test_environment OBJECT ${CMAKE_CURRENT_LIST_DIR}/test_environment.cpp
+                                           ${CMAKE_CURRENT_LIST_DIR}/scratch_folder.cpp)
 target_link_libraries(orvane_test_environment PUBLIC GTest::gtest)
+target_include_directories(orvane_test_environment PUBLIC ${CMAKE_CURRENT_LIST_DIR})
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/system_variables.txt orvane_system_variables REGEX "^[A-Za-z_]")
 list(JOIN orvane_system_variables " " orvane_system_variables)
 target_compile_definitions(orvane_test_environment PRIVATE ORVANE_SYSTEM_VARIABLES="${orvane_system_variables}")

@@ -10,12 +10,11 @@
 #include <filesystem>
 #include <string>
 
+#include "scratch_folder.h"
+
 class InstalledHalvik : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "halvik_app_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
     ::setenv("ORVANE_ROOT", dir_.c_str(), 1);
     ::setenv("ORVANE_REGISTRY", (dir_ + "/registry.sqlite").c_str(), 1);
     char system[MAX_PATH];
@@ -30,8 +29,6 @@ class InstalledHalvik : public ::testing::Test {
     if (module_ != nullptr) FreeLibrary(module_);
     ::unsetenv("ORVANE_REGISTRY");
     ::unsetenv("ORVANE_ROOT");
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
   }
 
   void install(const halviksim::VersionFiles& versions = {}) {
@@ -51,7 +48,8 @@ class InstalledHalvik : public ::testing::Test {
     return f;
   }
 
-  std::string dir_;
+  const ScratchFolder scratch_{"halvik_app"};
+  const std::string dir_ = scratch_.path();
   std::string logPath_;
   HMODULE module_ = nullptr;
 };

@@ -19,6 +19,7 @@
 #include <morvel.h>
 
 #include "../../platform/kernel32/tests/full_disk.h"
+#include "scratch_folder.h"
 
 namespace {
 
@@ -53,7 +54,6 @@ TEST(ConversionTest, VIToBinaryClampsToTheCodeRange) {
 class DataFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("morvel_data_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir_ / "root" / "c");
     std::filesystem::create_directories(dir_ / "cwd");
     path_ = (dir_ / "data.csv").string();
@@ -65,7 +65,6 @@ class DataFileTest : public ::testing::Test {
   void TearDown() override {
     std::filesystem::current_path(savedCwd_);
     ::unsetenv("ORVANE_ROOT");
-    std::filesystem::remove_all(dir_);
   }
   std::string text() const {
     std::ifstream in(path_, std::ios::binary);
@@ -73,7 +72,9 @@ class DataFileTest : public ::testing::Test {
     s << in.rdbuf();
     return s.str();
   }
-  std::filesystem::path dir_, savedCwd_;
+  const ScratchFolder scratch_{"morvel_data"};
+  const std::filesystem::path dir_ = scratch_.path();
+  std::filesystem::path savedCwd_;
   std::string path_;
 };
 

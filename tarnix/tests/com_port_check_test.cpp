@@ -11,12 +11,13 @@
 #include <tarnix.h>
 #include <tarnix_records.h>
 
+#include "scratch_folder.h"
+
 namespace {
 
 TEST(ComPortCheck, ABoardWhosePortsFitItsModelPasses) {
-  std::string dir = (std::filesystem::temp_directory_path() / "tarnix_com_XXXXXX").string();
-  ASSERT_NE(::mkdtemp(dir.data()), nullptr);
-  ::setenv("ORVANE_REGISTRY", (dir + "/registry.sqlite").c_str(), 1);
+  const ScratchFolder dir("tarnix_com");
+  ::setenv("ORVANE_REGISTRY", (dir.path() + "/registry.sqlite").c_str(), 1);
 
   auto list = std::make_unique<tarnix::BoardList<tarnix::ComPortBoardRecord>>();
   tarnix::ComPortBoardRecord& r = list->records[0];
@@ -30,7 +31,6 @@ TEST(ComPortCheck, ABoardWhosePortsFitItsModelPasses) {
   EXPECT_EQ(DnkConfigCheckListData(7, list.get()), 0);
 
   ::unsetenv("ORVANE_REGISTRY");
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <tarnix_records.h>
 
 #include "library_state.h"
+#include "scratch_folder.h"
 #include "support/analog_lists.h"
 
 namespace {
@@ -34,8 +35,6 @@ constexpr int kBusyMs = 10000;
 class ListReadDuringSave : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = (std::filesystem::temp_directory_path() / "tarnix_read_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(dir_.data()), nullptr);
     ::setenv("ORVANE_REGISTRY", (dir_ + "/registry.sqlite").c_str(), 1);
     ::setenv("ORVANE_REGISTRY_BUSY_MS", std::to_string(kBusyMs).c_str(), 1);
     tarnix::Library().serviceSettleMs = 0;
@@ -44,9 +43,9 @@ class ListReadDuringSave : public ::testing::Test {
     tarnix::Library().serviceSettleMs = 5000;
     ::unsetenv("ORVANE_REGISTRY");
     ::unsetenv("ORVANE_REGISTRY_BUSY_MS");
-    std::filesystem::remove_all(dir_);
   }
-  std::string dir_;
+  const ScratchFolder scratch_{"tarnix_read"};
+  const std::string dir_ = scratch_.path();
 };
 
 TEST_F(ListReadDuringSave, EveryLoadIsOneSavedListWhole) {

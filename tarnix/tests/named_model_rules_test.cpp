@@ -11,6 +11,8 @@
 #include <tarnix.h>
 #include <tarnix_records.h>
 
+#include "scratch_folder.h"
+
 namespace {
 
 constexpr LONG Byte(int check, int severity) { return check << 3 | severity; }
@@ -18,15 +20,13 @@ constexpr LONG Byte(int check, int severity) { return check << 3 | severity; }
 class NamedModelRules : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = (std::filesystem::temp_directory_path() / "tarnix_named_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(dir_.data()), nullptr);
     ::setenv("ORVANE_REGISTRY", (dir_ + "/registry.sqlite").c_str(), 1);
   }
   void TearDown() override {
     ::unsetenv("ORVANE_REGISTRY");
-    std::filesystem::remove_all(dir_);
   }
-  std::string dir_;
+  const ScratchFolder scratch_{"tarnix_named"};
+  const std::string dir_ = scratch_.path();
 };
 
 TEST_F(NamedModelRules, TheTwoBitBoardIdOfTheDigitalModel) {

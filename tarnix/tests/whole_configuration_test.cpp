@@ -25,6 +25,7 @@
 
 #include "devices/wdm_keys.h"
 #include "library_state.h"
+#include "scratch_folder.h"
 #include "support/analog_lists.h"
 
 namespace {
@@ -107,15 +108,12 @@ bool g_holdInSettle;   // the child waits in the settle to be killed there
 class WholeConfiguration : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = (std::filesystem::temp_directory_path() / "tarnix_whole_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(dir_.data()), nullptr);
     tarnix::Library().serviceSettleMs = 0;
     oldFile_ = savedAsFile(*oldList_, "old.reg");
   }
   void TearDown() override {
     tarnix::Library().serviceSettleMs = 5000;
     ::unsetenv("ORVANE_REGISTRY");
-    std::filesystem::remove_all(dir_);
   }
 
   // The file of a store that holds the list.
@@ -196,7 +194,8 @@ class WholeConfiguration : public ::testing::Test {
     }
   }
 
-  std::string dir_;
+  const ScratchFolder scratch_{"tarnix_whole"};
+  const std::string dir_ = scratch_.path();
   int stores_ = 0;
   std::unique_ptr<AnalogList> oldList_ = boardList(0x1000, "OLD");
   std::unique_ptr<AnalogList> newList_ = boardList(0x2000, "NEW");

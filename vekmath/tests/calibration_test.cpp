@@ -15,6 +15,7 @@
 
 #include "../../platform/kernel32/tests/full_disk.h"
 #include "blocks/calibration_text.h"
+#include "scratch_folder.h"
 #include "vekmath.h"
 
 namespace {
@@ -50,16 +51,11 @@ CalibrationSet sample() {
 class CalibrationFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vekmath_cal_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
     std::filesystem::create_directories(folder());
     ::setenv("ORVANE_ROOT", dir_.c_str(), 1);
   }
   void TearDown() override {
     ::unsetenv("ORVANE_ROOT");
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
   }
 
   std::string folder() const { return dir_ + "/c/Rukbase"; }
@@ -70,7 +66,8 @@ class CalibrationFileTest : public ::testing::Test {
   }
   void write(const std::string& text) const { std::ofstream(file(), std::ios::binary) << text; }
 
-  std::string dir_;
+  const ScratchFolder scratch_{"vekmath_cal"};
+  const std::string dir_ = scratch_.path();
 };
 
 TEST_F(CalibrationFileTest, MissingFileLoadsTheDefaults) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "scratch_folder.h"
 #include "vekmath.h"
 
 namespace {
@@ -17,9 +18,6 @@ namespace fs = std::filesystem;
 class CompanionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/orvane_inmonix_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
     fs::create_directories(dir_ + "/c/Rukbase");
     fs::copy_file(INMONIX_STANDIN, dir_ + "/c/Rukbase/Inmonix.exe");
     ::setenv("ORVANE_ROOT", dir_.c_str(), 1);
@@ -29,7 +27,6 @@ class CompanionTest : public ::testing::Test {
     StartInmonix_SETTING(nullptr);
     ::unsetenv("INMONIX_RECORD");
     ::unsetenv("ORVANE_ROOT");
-    fs::remove_all(dir_);
   }
   // The stand-in's arguments, one a line; empty when it did not run.
   std::vector<std::string> recorded() {
@@ -39,7 +36,8 @@ class CompanionTest : public ::testing::Test {
     fs::remove(dir_ + "/argv.txt");
     return lines;
   }
-  std::string dir_;
+  const ScratchFolder scratch_{"orvane_inmonix"};
+  const std::string dir_ = scratch_.path();
 };
 
 using Lines = std::vector<std::string>;

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "../../platform/media/tests/media_fixture.h"
+#include "scratch_folder.h"
 #include "vekmath.h"
 
 namespace fs = std::filesystem;
@@ -13,9 +14,6 @@ namespace {
 class ConvertMediaTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/orvane_media_XXXXXX";
-    ASSERT_NE(::mkdtemp(name), nullptr);
-    root_ = name;
     fs::create_directories(root_ / "c" / "vid");
     ::setenv("ORVANE_ROOT", root_.c_str(), 1);
     if (!media_fixture::makeVideo(at("in.avi"))) GTEST_SKIP() << "no ffmpeg";
@@ -23,7 +21,6 @@ class ConvertMediaTest : public ::testing::Test {
   void TearDown() override {
     ::unsetenv("ORVANE_ROOT");
     ::unsetenv("ORVANE_VIDEO_COMPRESSORS");
-    fs::remove_all(root_);
   }
   std::string at(const char* name) const { return (root_ / "c" / "vid" / name).string(); }
   // The result and what went to the standard output.
@@ -32,7 +29,8 @@ class ConvertMediaTest : public ::testing::Test {
     const LONG deleted = ConvertMediaFile(source, destination);
     return {deleted, ::testing::internal::GetCapturedStdout()};
   }
-  fs::path root_;
+  const ScratchFolder scratch_{"orvane_media"};
+  const fs::path root_ = scratch_.path();
 };
 
 TEST_F(ConvertMediaTest, CompleteConversionReplacesTheSourceWithADivxAvi) {

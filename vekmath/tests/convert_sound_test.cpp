@@ -6,6 +6,7 @@
 #include <regex>
 
 #include "../../platform/media/tests/media_fixture.h"
+#include "scratch_folder.h"
 #include "vekmath.h"
 
 namespace fs = std::filesystem;
@@ -31,21 +32,18 @@ void writeAu(const std::string& path) {
 class ConvertSoundTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/orvane_sound_XXXXXX";
-    ASSERT_NE(::mkdtemp(name), nullptr);
-    root_ = name;
     fs::create_directories(root_ / "c" / "snd");
     ::setenv("ORVANE_ROOT", root_.c_str(), 1);
   }
   void TearDown() override {
     ::unsetenv("ORVANE_ROOT");
-    fs::remove_all(root_);
   }
   std::string at(const std::string& name) const { return (root_ / "c" / "snd" / name).string(); }
   static bool header(const char* path, Header& h) {
     return ReadWaveHeader(path, &h.extra, &h.avg, &h.align, &h.channels, &h.rate, &h.bits, &h.tag, &h.size);
   }
-  fs::path root_;
+  const ScratchFolder scratch_{"orvane_sound"};
+  const fs::path root_ = scratch_.path();
 };
 
 TEST_F(ConvertSoundTest, PcmRoadsGiveTenThousand16BitSamplesThroughAWindowsPath) {

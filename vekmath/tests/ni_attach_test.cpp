@@ -5,6 +5,7 @@
 
 #include "acquisition/library_lifecycle.h"
 #include "ni_fixture.h"
+#include "scratch_folder.h"
 
 using namespace vekmath;
 using nitest::NiStandIn;
@@ -38,8 +39,8 @@ TEST_F(NiStandIn, DevicesAndProductTypesComeIntoTheLists) {
 // A machine with NI-DAQmx installed uses it, not the stand-in beside us.
 TEST(NiLibraryName, NisOwnLinuxLibraryIsFoundFirst) {
   namespace fs = std::filesystem;
-  const fs::path folder = fs::temp_directory_path() / ("ni_linux_" + std::to_string(getpid()));
-  fs::create_directories(folder);
+  const ScratchFolder scratch("ni_linux");
+  const fs::path folder = scratch.path();
   const fs::path installed = folder / "libnidaqmx.so.1";
   fs::copy_file(fs::path(NISIM_LIBRARY_DIR) / "libnicaiu.so", installed, fs::copy_options::overwrite_existing);
   setenv("LD_LIBRARY_PATH", folder.c_str(), 1);
@@ -51,7 +52,6 @@ TEST(NiLibraryName, NisOwnLinuxLibraryIsFoundFirst) {
   EXPECT_EQ(fs::path(path), installed);
   FreeLibrary(module);
   unsetenv("LD_LIBRARY_PATH");
-  fs::remove_all(folder);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "acquisition/ring.h"
 #include "recording/recording_state.h"
+#include "scratch_folder.h"
 #include "support/wave_window.h"
 #include "vekmath.h"
 
@@ -17,9 +18,6 @@ namespace {
 class CameraRecordingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/vekmath_camrec_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
     std::filesystem::create_directories(root_ + "/c/cam");
     setenv("ORVANE_ROOT", root_.c_str(), 1);
     setenv("ORVANE_REGISTRY", (root_ + "/registry.sqlite").c_str(), 1);
@@ -38,9 +36,9 @@ class CameraRecordingTest : public ::testing::Test {
     unsetenv("ORVANE_REGISTRY");
     std::error_code ignored;
     std::filesystem::current_path(previous_, ignored);
-    std::filesystem::remove_all(root_, ignored);
   }
-  std::string root_;
+  const ScratchFolder scratch_{"vekmath_camrec"};
+  const std::string root_ = scratch_.path();
   std::filesystem::path previous_;
 };
 

@@ -10,6 +10,7 @@
 
 #include "camera/camera_state.h"
 #include "recording/video_file.h"
+#include "scratch_folder.h"
 #include "video/avi_frames.h"
 
 namespace {
@@ -68,9 +69,6 @@ void writeFile(const std::string& path, const std::vector<StreamSpec>& specs) {
 class VideoFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    char name[] = "/tmp/vekmath_video_XXXXXX";
-    ASSERT_NE(::mkdtemp(name), nullptr);
-    dir_ = name;
     std::filesystem::create_directories(dir_ + "/c/Cam/BMP");
     ::setenv("ORVANE_ROOT", dir_.c_str(), 1);
     vekmath::CameraState& camera = vekmath::Camera();
@@ -85,7 +83,6 @@ class VideoFiles : public ::testing::Test {
     vekmath::Camera().baseFolder.clear();
     vekmath::Camera().imageSize = 0;
     ::unsetenv("ORVANE_ROOT");
-    std::filesystem::remove_all(dir_);
   }
   std::string path(const char* name) const { return dir_ + "/c/" + name; }
   void writeStill(int number, int seed) const {
@@ -96,7 +93,8 @@ class VideoFiles : public ::testing::Test {
     const std::vector<uint8_t> pixels = pattern(seed);
     out.write(reinterpret_cast<const char*>(pixels.data()), static_cast<std::streamsize>(pixels.size()));
   }
-  std::string dir_;
+  const ScratchFolder scratch_{"vekmath_video"};
+  const std::string dir_ = scratch_.path();
 };
 
 // Painted pixels, or empty when nothing was painted.

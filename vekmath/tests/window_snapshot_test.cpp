@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "../../platform/kernel32/tests/full_disk.h"
+#include "scratch_folder.h"
 #include "support/image_reader.h"
 #include "support/wave_window.h"
 #include "vekmath.h"
@@ -55,12 +56,9 @@ class DisplayBits {
 class WindowSnapshotTest : public ::testing::Test {
  protected:
   TestWindow window{100, 80};
-  std::string folder_;  // the pictures go here, not to the current folder
-  void TearDown() override { std::filesystem::remove_all(folder_); }
+  const ScratchFolder scratch_{"vekmath_snapshot"};
+  const std::string folder_ = scratch_.path();  // the pictures go here, not to the current folder
   void SetUp() override {
-    char pattern[] = "/tmp/vekmath_snapshot_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    folder_ = pattern;
     HDC dc = GetDC(window.hwnd());
     const RECT red{10, 40, 30, 60}, white{60, 40, 80, 60};
     HBRUSH r = CreateSolidBrush(RGB(255, 0, 0)), w = CreateSolidBrush(RGB(255, 255, 255));

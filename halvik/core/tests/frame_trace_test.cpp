@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "halvik.h"
+#include "scratch_folder.h"
 #include "status_texts.h"
 #include "support/road_case.h"
 #include "trace_log.h"
@@ -22,8 +23,6 @@ class FrameTraceTest : public RoadsTest {
  protected:
   void SetUp() override {
     RoadsTest::SetUp();
-    root_ = fs::temp_directory_path() / ("frame_trace_test." + std::to_string(::getpid()));
-    fs::create_directories(root_);
     ::setenv("ORVANE_ROOT", root_.c_str(), 1);
     char folder[MAX_PATH];
     GetSystemDirectoryA(folder, sizeof folder);
@@ -42,7 +41,6 @@ class FrameTraceTest : public RoadsTest {
   void TearDown() override {
     CloseDebugLog();
     ::unsetenv("ORVANE_ROOT");
-    fs::remove_all(root_);
   }
   // The lines after the header.
   std::string body() {
@@ -57,7 +55,8 @@ class FrameTraceTest : public RoadsTest {
     return cpu == std::string::npos ? text : text.substr(text.find("\r\n", cpu) + 2);
   }
 
-  fs::path root_;
+  const ScratchFolder scratch_{"frame_trace_test"};
+  const fs::path root_ = scratch_.path();
   std::string path_;
 };
 

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+#include "scratch_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -17,9 +19,6 @@ using namespace halvik;
 class TraceLogHeaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/halvik_header_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
     ::setenv("ORVANE_ROOT", dir_.c_str(), 1);
     // A store of its own: an earlier fixture's may name a folder gone by now.
     ::setenv("ORVANE_REGISTRY", (dir_ + "/registry.sqlite").c_str(), 1);
@@ -28,7 +27,6 @@ class TraceLogHeaderTest : public ::testing::Test {
   void TearDown() override {
     ::unsetenv("ORVANE_ROOT");
     ::unsetenv("ORVANE_REGISTRY");
-    fs::remove_all(dir_);
   }
   void place(const std::string& file, const char* version) {
     std::ofstream(file) << "code";
@@ -61,7 +59,8 @@ class TraceLogHeaderTest : public ::testing::Test {
     EXPECT_NE(cpu, std::string::npos);
     return all.substr(all.find("\r\n", cpu) + 2);
   }
-  std::string dir_;
+  const ScratchFolder scratch_{"halvik_header"};
+  const std::string dir_ = scratch_.path();
 };
 
 TEST_F(TraceLogHeaderTest, VersionLinesThenTheRegisteredDevices) {

@@ -13,6 +13,8 @@
 #include <string>
 #include <thread>
 
+#include "scratch_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -21,8 +23,6 @@ using namespace halvik;
 class TraceLogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() / ("trace_log_test." + std::to_string(::getpid()));
-    fs::create_directories(root_);
     ::setenv("ORVANE_ROOT", root_.c_str(), 1);
     char folder[MAX_PATH];
     GetSystemDirectoryA(folder, sizeof folder);
@@ -40,7 +40,6 @@ class TraceLogTest : public ::testing::Test {
   void TearDown() override {
     CloseDebugLog();
     ::unsetenv("ORVANE_ROOT");
-    fs::remove_all(root_);
   }
   std::string contents() {
     HANDLE f = CreateFileA(path_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
@@ -74,7 +73,8 @@ class TraceLogTest : public ::testing::Test {
     for (auto& [who, n] : counts) EXPECT_EQ(next[who], n) << who;
   }
 
-  fs::path root_;
+  const ScratchFolder scratch_{"trace_log_test"};
+  const fs::path root_ = scratch_.path();
   std::string path_;
 };
 

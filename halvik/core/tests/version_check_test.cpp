@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "scratch_folder.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -15,9 +17,6 @@ using namespace halvik;
 class VersionCheckTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/halvik_version_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
     fs::create_directories(dir_ / "root/c/windows/system32/drivers");
     fs::create_directories(dir_ / "cwd");
     saved_ = fs::current_path();
@@ -28,7 +27,6 @@ class VersionCheckTest : public ::testing::Test {
     ::unsetenv("ORVANE_ROOT");
     ::unsetenv("ORVANE_WINVER");
     fs::current_path(saved_);
-    fs::remove_all(dir_);
   }
   // nullptr: no file; "-": a file without version data; else its FileVersion.
   void place(const fs::path& file, const char* version) {
@@ -39,7 +37,8 @@ class VersionCheckTest : public ::testing::Test {
       std::ofstream(file.string() + ".version") << "Translation=0411 03a4\r\nFileVersion=" << version << "\r\n";
     }
   }
-  fs::path dir_;
+  const ScratchFolder scratch_{"halvik_version"};
+  const fs::path dir_ = scratch_.path();
   fs::path saved_;
 };
 

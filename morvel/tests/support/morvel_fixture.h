@@ -15,15 +15,13 @@
 
 #include "fake00.h"
 #include "library.h"
+#include "scratch_folder.h"
 
 namespace morvel::testing {
 
 class MorvelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "morvel_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
     ::setenv("ORVANE_REGISTRY", (dir_ + "/registry.sqlite").c_str(), 1);
     WNDCLASSA wc{};
     wc.lpfnWndProc = DefWindowProcA;
@@ -35,8 +33,6 @@ class MorvelTest : public ::testing::Test {
     closeAllSlots();
     DestroyWindow(window_);
     ::unsetenv("ORVANE_REGISTRY");
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
   }
 
   XanHandle open(uint16_t index = 20, uint16_t group = 1) {
@@ -64,7 +60,8 @@ class MorvelTest : public ::testing::Test {
   }
 
   Fake00 fake{{0, 1, 8, 12, 20}};
-  std::string dir_;
+  const ScratchFolder scratch_{"morvel"};
+  const std::string dir_ = scratch_.path();
   HWND window_ = nullptr;
 };
 

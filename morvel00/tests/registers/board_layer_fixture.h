@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "board_record.h"
+#include "scratch_folder.h"
 
 namespace morvel00 {
 
@@ -24,9 +25,6 @@ class BoardLayerTest : public ::testing::Test {
   static constexpr uint16_t kBase = 0xD000;
 
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "boardlayer_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
     ::setenv("ORVANE_REGISTRY", (dir_ + "/registry.sqlite").c_str(), 1);
     plat::bus::SetClockMode(plat::bus::ClockMode::Manual);
     plat::bus::UnplugAll();
@@ -37,8 +35,6 @@ class BoardLayerTest : public ::testing::Test {
     boards.clear();
     plat::bus::UnplugAll();
     ::unsetenv("ORVANE_REGISTRY");
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
   }
 
   // Plugs a board of `model` as the record's next board; tracing is on.
@@ -77,7 +73,8 @@ class BoardLayerTest : public ::testing::Test {
   std::vector<std::shared_ptr<morvelboard::MorvelBoard>> boards;
 
  private:
-  std::string dir_;
+  const ScratchFolder scratch_{"boardlayer"};
+  const std::string dir_ = scratch_.path();
 };
 
 }  // namespace morvel00

@@ -11,12 +11,11 @@
 #include <fstream>
 #include <string>
 
+#include "scratch_folder.h"
+
 class RegistryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "orvane_reg_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
     store_ = dir_ + "/registry.sqlite";
     ::setenv("ORVANE_REGISTRY", store_.c_str(), 1);
     ::unsetenv("ORVANE_REGISTRY_BUSY_MS");
@@ -25,12 +24,6 @@ class RegistryTest : public ::testing::Test {
   void TearDown() override {
     ::unsetenv("ORVANE_REGISTRY");
     ::unsetenv("ORVANE_REGISTRY_BUSY_MS");
-    std::error_code ignored;
-    for (auto& entry : std::filesystem::recursive_directory_iterator(dir_, ignored)) {
-      if (entry.is_directory(ignored)) ::chmod(entry.path().c_str(), 0755);
-    }
-    ::chmod(dir_.c_str(), 0755);
-    std::filesystem::remove_all(dir_, ignored);
   }
 
   // Creates (or opens) HKLM\path with full access; the test closes it.
@@ -81,7 +74,8 @@ class RegistryTest : public ::testing::Test {
   // Permissions are not enforced for root; tests of refused access skip then.
   static bool permissionsEnforced() { return ::geteuid() != 0; }
 
-  std::string dir_;
+  const ScratchFolder scratch_{"orvane_reg"};
+  const std::string dir_ = scratch_.path();
   std::string store_;
 };
 

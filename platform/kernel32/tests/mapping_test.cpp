@@ -16,6 +16,8 @@
 #include <functional>
 #include <string>
 
+#include "scratch_folder.h"
+
 namespace {
 
 // A child process forked before the parent touches the object under test,
@@ -244,21 +246,15 @@ TEST(Mapping, ViewsAtAnOffsetAndRefusedViews) {
 class FileMapping : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/orvane_map_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
     path_ = dir_ + "/data.bin";
     std::ofstream(path_, std::ios::binary) << "0123456789";
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
   }
   HANDLE open(DWORD access) {
     return CreateFileA(path_.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                        FILE_ATTRIBUTE_NORMAL, nullptr);
   }
-  std::string dir_;
+  const ScratchFolder scratch_{"orvane_map"};
+  const std::string dir_ = scratch_.path();
   std::string path_;
 };
 

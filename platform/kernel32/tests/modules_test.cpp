@@ -17,6 +17,8 @@
 
 #include <platform/debug_sink.h>
 
+#include "scratch_folder.h"
+
 extern "C" int ModTestAttachCount();  // of modtestc, linked
 extern "C" HINSTANCE ModTestInstance();
 
@@ -118,9 +120,8 @@ TEST(ModuleLoading, MissingLibraryGivesModNotFound) {
 TEST(ModuleLoading, LibraryPathIsSearchedFirst) {
   std::string builtA = fileNameOf(GetModuleHandleA("modtestc"));
   builtA = builtA.substr(0, builtA.rfind('/')) + "/libmodtesta.so";
-  std::filesystem::path folder = std::filesystem::temp_directory_path() /
-                                 ("modules_test_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(folder);
+  const ScratchFolder scratch("modules_test");
+  const std::filesystem::path folder = scratch.path();
   // A copy of modtesta under the name of modtestb, which also exists in
   // the build folder: the copy must win.
   std::filesystem::copy_file(builtA, folder / "libmodtestb.so",
@@ -135,7 +136,6 @@ TEST(ModuleLoading, LibraryPathIsSearchedFirst) {
   EXPECT_TRUE(FreeLibrary(module));
 
   ::unsetenv("ORVANE_LIBRARY_PATH");
-  std::filesystem::remove_all(folder);
 }
 
 TEST(ModuleFileName, ProgramAndLibraryPathsWithWindowsTruncation) {

@@ -13,21 +13,18 @@
 #include <thread>
 #include <vector>
 
+#include "scratch_folder.h"
+
 namespace {
 
 class Profile : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/orvane_ini_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
     ::setenv("ORVANE_ROOT", (dir_ + "/root").c_str(), 1);
     file_ = dir_ + "/test.ini";
   }
   void TearDown() override {
     ::unsetenv("ORVANE_ROOT");
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
   }
 
   static void write(const std::string& path, const std::string& bytes) {
@@ -46,7 +43,8 @@ class Profile : public ::testing::Test {
     return WritePrivateProfileStringA(section, key, value, file_.c_str());
   }
 
-  std::string dir_;
+  const ScratchFolder scratch_{"orvane_ini"};
+  const std::string dir_ = scratch_.path();
   std::string file_;
 };
 

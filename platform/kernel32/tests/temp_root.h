@@ -9,12 +9,11 @@
 #include <fstream>
 #include <string>
 
+#include "scratch_folder.h"
+
 class TempRootTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/orvane_files_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
     root_ = dir_ + "/root";
     std::filesystem::create_directories(root_ + "/c");
     std::filesystem::create_directories(dir_ + "/cwd");
@@ -27,11 +26,6 @@ class TempRootTest : public ::testing::Test {
     ::unsetenv("ORVANE_ROOT");
     std::error_code ignored;
     std::filesystem::current_path(savedCwd_, ignored);
-    // Read-only folders left by a test must not stop the clean-up.
-    for (auto& entry : std::filesystem::recursive_directory_iterator(dir_, ignored)) {
-      if (entry.is_directory(ignored)) ::chmod(entry.path().c_str(), 0755);
-    }
-    std::filesystem::remove_all(dir_, ignored);
   }
 
   // Writes a file by Linux path, creating its folders.
@@ -48,7 +42,8 @@ class TempRootTest : public ::testing::Test {
   // Permissions are not enforced for root; tests of refused access skip then.
   static bool permissionsEnforced() { return ::geteuid() != 0; }
 
-  std::string dir_;
+  const ScratchFolder scratch_{"orvane_files"};
+  const std::string dir_ = scratch_.path();
   std::string root_;
   std::filesystem::path savedCwd_;
 };

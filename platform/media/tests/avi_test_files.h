@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "scratch_folder.h"
+
 namespace avitest {
 
 inline int rowBytes(int width) { return (width * 3 + 3) & ~3; }
@@ -108,14 +110,9 @@ inline std::string fileBytes(const std::string& path) {
 
 class TempFolder : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/orvane_avi_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
   std::string path(const std::string& name) const { return dir_ + "/" + name; }
-  std::string dir_;
+  const ScratchFolder scratch_{"orvane_avi"};
+  const std::string dir_ = scratch_.path();
 };
 
 }  // namespace avitest

@@ -11,14 +11,13 @@
 #include <mutex>
 #include <vector>
 
+#include "scratch_folder.h"
+
 namespace plat::camera {
 
 class CameraTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "camera_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
     ::setenv("ORVANE_ROOT", dir_.c_str(), 1);
     ::setenv("ORVANE_REGISTRY", (dir_ + "/registry.sqlite").c_str(), 1);
     simcamera::SetManualMode(true);
@@ -27,8 +26,6 @@ class CameraTest : public ::testing::Test {
     simcamera::UninstallAll();
     ::unsetenv("ORVANE_REGISTRY");
     ::unsetenv("ORVANE_ROOT");
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
   }
 
   static simcamera::CameraSpec named(const char* name) {
@@ -37,7 +34,8 @@ class CameraTest : public ::testing::Test {
     return spec;
   }
 
-  std::string dir_;
+  const ScratchFolder scratch_{"camera"};
+  const std::string dir_ = scratch_.path();
 };
 
 // What a callback saw, frame by frame.

@@ -9,6 +9,7 @@
 #include <platform/media_convert.h>
 
 #include "media_fixture.h"
+#include "scratch_folder.h"
 
 namespace fs = std::filesystem;
 using namespace plat::media;
@@ -18,12 +19,6 @@ namespace {
 
 class ConvertEngineTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char name[] = "/tmp/orvane_convert_XXXXXX";
-    ASSERT_NE(::mkdtemp(name), nullptr);
-    dir_ = name;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
   std::string at(const char* name) const { return (dir_ / name).string(); }
   // Only the files the test made itself, by name.
   std::vector<std::string> files() const {
@@ -32,7 +27,8 @@ class ConvertEngineTest : public ::testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
-  fs::path dir_;
+  const ScratchFolder scratch_{"orvane_convert"};
+  const fs::path dir_ = scratch_.path();
 };
 
 TEST_F(ConvertEngineTest, EachTargetGivesItsCodecTagRateAndLength) {

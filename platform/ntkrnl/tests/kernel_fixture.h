@@ -12,15 +12,13 @@
 #include <memory>
 #include <string>
 
+#include "scratch_folder.h"
 #include "test_card.h"
 #include "test_driver.h"
 
 class KernelTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "ntkrnl_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
     ::setenv("ORVANE_REGISTRY", (dir_ + "/registry.sqlite").c_str(), 1);
     plat::bus::SetClockMode(plat::bus::ClockMode::Manual);
     plat::bus::UnplugAll();
@@ -32,8 +30,6 @@ class KernelTest : public ::testing::Test {
     plat::bus::SetClockMode(plat::bus::ClockMode::Manual);
     plat::bus::UnplugAll();
     ::unsetenv("ORVANE_REGISTRY");
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
   }
 
   static HKEY createKey(const std::string& path) {
@@ -70,5 +66,6 @@ class KernelTest : public ::testing::Test {
     return card;
   }
 
-  std::string dir_;
+  const ScratchFolder scratch_{"ntkrnl"};
+  const std::string dir_ = scratch_.path();
 };

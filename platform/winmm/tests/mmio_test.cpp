@@ -6,6 +6,8 @@
 #include <fstream>
 #include <string>
 
+#include "scratch_folder.h"
+
 namespace {
 
 std::string le32(uint32_t v) {
@@ -21,21 +23,18 @@ std::string chunk(const std::string& id, const std::string& data) {
 class Mmio : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/orvane_mmio_XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
     std::filesystem::create_directories(dir_ + "/c/Waves");
     ::setenv("ORVANE_ROOT", dir_.c_str(), 1);
   }
   void TearDown() override {
     ::unsetenv("ORVANE_ROOT");
-    std::filesystem::remove_all(dir_);
   }
   void write(const std::string& content) {
     std::ofstream(dir_ + "/c/Waves/a.wav", std::ios::binary) << content;
   }
   HMMIO open() { return mmioOpenA(const_cast<char*>("C:\\Waves\\A.WAV"), nullptr, MMIO_READ); }
-  std::string dir_;
+  const ScratchFolder scratch_{"orvane_mmio"};
+  const std::string dir_ = scratch_.path();
 };
 
 TEST_F(Mmio, WalksChunksSkippingOddSizesWithTheirPadByte) {

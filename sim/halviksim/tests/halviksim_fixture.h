@@ -11,12 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "scratch_folder.h"
+
 class HalviksimTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "halviksim_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
     ::setenv("ORVANE_ROOT", dir_.c_str(), 1);
     ::setenv("ORVANE_REGISTRY", (dir_ + "/registry.sqlite").c_str(), 1);
     ASSERT_FALSE(halviksim::InstallDevice({"HVA1", "HVA-1632PE", 1, "", 1}).empty());
@@ -42,8 +41,6 @@ class HalviksimTest : public ::testing::Test {
     busClose(3, bus_);
     ::unsetenv("ORVANE_REGISTRY");
     ::unsetenv("ORVANE_ROOT");
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
   }
 
   // The sibling entries, found as the library finds them.
@@ -98,7 +95,8 @@ class HalviksimTest : public ::testing::Test {
   static inline halvikdrv::BusIoControlProc busIo;
   static inline halvikdrv::KelbusGetDeviceInfoProc busInfo;
 
-  std::string dir_;
+  const ScratchFolder scratch_{"halviksim"};
+  const std::string dir_ = scratch_.path();
   HANDLE kernel_ = INVALID_HANDLE_VALUE;
   HANDLE vm_ = INVALID_HANDLE_VALUE;
   HANDLE bus_ = INVALID_HANDLE_VALUE;

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "board_fixture.h"
+#include "scratch_folder.h"
 
 namespace morvelboard {
 namespace {
@@ -16,9 +17,6 @@ class MorvelInstallerTest : public ::testing::Test {
   // worker reading the installed cards meanwhile only adds timing to them.
   static void SetUpTestSuite() { plat::bus::SetClockMode(plat::bus::ClockMode::Manual); }
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "morvelboard_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
     ::setenv("ORVANE_ROOT", dir_.c_str(), 1);
     ::setenv("ORVANE_REGISTRY", (dir_ + "/registry.sqlite").c_str(), 1);
     spec_ = *SpecForModel("mva-1616mpci");
@@ -31,8 +29,6 @@ class MorvelInstallerTest : public ::testing::Test {
     plat::bus::UnplugAll();
     ::unsetenv("ORVANE_REGISTRY");
     ::unsetenv("ORVANE_ROOT");
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
   }
   static std::string text(const plat::bus::Slot& slot, const char* name) {
     char value[64] = {};
@@ -44,7 +40,8 @@ class MorvelInstallerTest : public ::testing::Test {
     return value;
   }
 
-  std::string dir_;
+  const ScratchFolder scratch_{"morvelboard"};
+  const std::string dir_ = scratch_.path();
   BoardSpec spec_;
   const plat::bus::Slot slot_{0, 5, 0};
 };

@@ -11,12 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "scratch_folder.h"
+
 class SkorradevTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "skorradev_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
     ::setenv("ORVANE_ROOT", dir_.c_str(), 1);
     ::setenv("ORVANE_REGISTRY", (dir_ + "/registry.sqlite").c_str(), 1);
     SkorradevSimReset();
@@ -27,8 +26,6 @@ class SkorradevTest : public ::testing::Test {
     open_.clear();
     ::unsetenv("ORVANE_REGISTRY");
     ::unsetenv("ORVANE_ROOT");
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
   }
 
   // Declares board n in the registry (then SkorradevSimReset to use it).
@@ -112,6 +109,7 @@ class SkorradevTest : public ::testing::Test {
     return request(h, SKDF_START, r);
   }
 
-  std::string dir_;
+  const ScratchFolder scratch_{"skorradev"};
+  const std::string dir_ = scratch_.path();
   std::vector<HANDLE> open_;
 };

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "scratch_folder.h"
 #include "tarnixcfg_sim.h"
 
 namespace {
@@ -15,15 +16,11 @@ using namespace tarnixcfg;
 class DriverTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/tarnixcfg_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
     setenv("ORVANE_REGISTRY", (root_ + "/registry.sqlite").c_str(), 1);
     ASSERT_TRUE(Install(SampleInventory()));
   }
   void TearDown() override {
     Remove();
-    std::filesystem::remove_all(root_);
   }
 
   // One request on a fresh handle: the call's success and the error.
@@ -37,7 +34,8 @@ class DriverTest : public ::testing::Test {
     return ok != FALSE;
   }
 
-  std::string root_;
+  const ScratchFolder scratch_{"tarnixcfg"};
+  const std::string root_ = scratch_.path();
 };
 
 TEST_F(DriverTest, ReportsResourcesInInventoryOrderWithinTheCallersRoom) {

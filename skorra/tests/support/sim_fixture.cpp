@@ -10,9 +10,6 @@
 namespace skorra_test {
 
 void SimFixture::SetUp() {
-  char pattern[] = "/tmp/skorra_test_XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  root_ = pattern;
   setenv("ORVANE_ROOT", root_.c_str(), 1);
   setenv("ORVANE_REGISTRY", (root_ + "/registry.sqlite").c_str(), 1);
   // The boards an earlier fixture declared in its own registry give way to
@@ -28,8 +25,6 @@ void SimFixture::TearDown() {
     SkorradevSimSetDeviceInfo(n, nullptr);
     SkorradevSimClearRequestCounts(n);
   }
-  std::error_code ec;
-  std::filesystem::remove_all(root_, ec);
 }
 
 HANDLE SimFixture::openBoard(int number) {

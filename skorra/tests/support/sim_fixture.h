@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "scratch_folder.h"
+
 namespace skorra_test {
 
 class SimFixture : public ::testing::Test {
@@ -22,7 +24,8 @@ class SimFixture : public ::testing::Test {
   // Opens a board and puts its clock under the test's control.
   HANDLE openBoard(int number);
 
-  std::string root_;
+  const ScratchFolder scratch_{"skorra_test"};
+  const std::string root_ = scratch_.path();
   std::vector<HANDLE> open_;
 };
 

@@ -9,6 +9,8 @@
 
 #include <tarnixcfg_sim.h>
 
+#include "scratch_folder.h"
+
 namespace devices_test {
 
 struct GenerationCase {
@@ -23,9 +25,6 @@ inline constexpr GenerationCase kNt5{"NT5", "2:5.1", tarnixcfg::Generation::Nt5}
 class DevicesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/tarnix_devices_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    root_ = pattern;
     setenv("ORVANE_ROOT", root_.c_str(), 1);
     setenv("ORVANE_REGISTRY", (root_ + "/registry.sqlite").c_str(), 1);
     use(kNt5);
@@ -35,11 +34,11 @@ class DevicesTest : public ::testing::Test {
     tarnixcfg::Remove();
     tarnixcfg::RemoveKernelDevices();
     unsetenv("ORVANE_WINVER");
-    std::filesystem::remove_all(root_);
   }
   static void use(const GenerationCase& g) { setenv("ORVANE_WINVER", g.winver, 1); }
 
-  std::string root_;
+  const ScratchFolder scratch_{"tarnix_devices"};
+  const std::string root_ = scratch_.path();
 };
 
 }  // namespace devices_test

@@ -15,6 +15,7 @@
 
 #include "list/board_list_view.h"
 #include "list/conversion.h"
+#include "scratch_folder.h"
 
 namespace tarnix {
 namespace {
@@ -27,17 +28,13 @@ constexpr int32_t kKinds[] = {1, 2, 3, 4, 5, 6, 7, 10};
 class ConversionTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tarnix_list_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
     ::setenv("ORVANE_REGISTRY", (dir_ + "/registry.sqlite").c_str(), 1);
   }
   void TearDown() override {
     ::unsetenv("ORVANE_REGISTRY");
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
   }
-  std::string dir_;
+  const ScratchFolder scratch_{"tarnix_list"};
+  const std::string dir_ = scratch_.path();
 };
 
 struct List {

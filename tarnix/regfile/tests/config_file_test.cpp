@@ -13,6 +13,7 @@
 #include "regfile/config_file.h"
 #include "../../../platform/kernel32/tests/full_disk.h"
 #include "registry/registry_access.h"
+#include "scratch_folder.h"
 
 namespace tarnix {
 namespace {
@@ -22,16 +23,11 @@ constexpr const char* kServices = "SYSTEM\\CurrentControlSet\\Services";
 class ConfigFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tarnix_regfile_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
     ::setenv("ORVANE_REGISTRY", (dir_ + "/registry.sqlite").c_str(), 1);
     file_ = dir_ + "/config.reg";
   }
   void TearDown() override {
     ::unsetenv("ORVANE_REGISTRY");
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
   }
 
   static void set(const std::string& key, const char* name, DWORD type, const void* data, DWORD size) {
@@ -79,7 +75,8 @@ class ConfigFileTest : public ::testing::Test {
   }
   void write(const std::string& text) const { std::ofstream(file_, std::ios::binary) << text; }
 
-  std::string dir_;
+  const ScratchFolder scratch_{"tarnix_regfile"};
+  const std::string dir_ = scratch_.path();
   std::string file_;
 };
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "regfile/config_file.h"
+#include "scratch_folder.h"
 
 namespace tarnix {
 namespace {
@@ -127,15 +128,8 @@ std::string firstDifference(const std::string& a, const std::string& b) {
 
 class ConfigRoundTrip : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tarnix_round_trip_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
   void TearDown() override {
     ::unsetenv("ORVANE_REGISTRY");
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
   }
 
   void freshStore(const std::string& name) const {
@@ -146,7 +140,8 @@ class ConfigRoundTrip : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 
-  std::string dir_;
+  const ScratchFolder scratch_{"tarnix_round_trip"};
+  const std::string dir_ = scratch_.path();
 };
 
 TEST_F(ConfigRoundTrip, EveryExportedValueImportsBackAsItWas) {

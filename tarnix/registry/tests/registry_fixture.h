@@ -12,6 +12,7 @@
 
 #include "library_state.h"
 #include "registry/registry_access.h"
+#include "scratch_folder.h"
 
 namespace tarnixtest {
 
@@ -28,20 +29,11 @@ inline std::string ServicePath(const char* key) { return std::string("SYSTEM\\Cu
 class RegistryTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    // A store in memory where the machine has one: every call commits.
-    std::error_code none;
-    const std::filesystem::path base =
-        std::filesystem::is_directory("/dev/shm", none) ? "/dev/shm" : std::filesystem::temp_directory_path();
-    std::string pattern = (base / "tarnix_reg_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
     ::setenv("ORVANE_REGISTRY", (dir_ + "/registry.sqlite").c_str(), 1);
     std::memset(tarnix::Library().defineDir, 0, sizeof tarnix::Library().defineDir);
   }
   void TearDown() override {
     ::unsetenv("ORVANE_REGISTRY");
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
   }
 
   static void Write(const Value& v) {
@@ -90,7 +82,13 @@ class RegistryTest : public ::testing::Test {
     ::setenv("ORVANE_REGISTRY", path.c_str(), 1);
   }
 
-  std::string dir_;
+  // A store in memory where the machine has one: every call commits.
+  static std::string memoryOrTemporaryFolder() {
+    std::error_code none;
+    return std::filesystem::is_directory("/dev/shm", none) ? "/dev/shm" : "";
+  }
+  const ScratchFolder scratch_{"tarnix_reg", memoryOrTemporaryFolder()};
+  const std::string dir_ = scratch_.path();
 };
 
 }  // namespace tarnixtest

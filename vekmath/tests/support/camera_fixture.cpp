@@ -10,9 +10,6 @@
 namespace cameratest {
 
 void CameraFixture::SetUp() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "vekmath_camera_XXXXXX").string();
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  dir_ = pattern;
   std::filesystem::create_directories(dir_ + "/c/cam");
   ::setenv("ORVANE_ROOT", dir_.c_str(), 1);
   ::setenv("ORVANE_REGISTRY", (dir_ + "/registry.sqlite").c_str(), 1);
@@ -28,8 +25,6 @@ void CameraFixture::TearDown() {
   std::filesystem::current_path(previous_);
   ::unsetenv("ORVANE_REGISTRY");
   ::unsetenv("ORVANE_ROOT");
-  std::error_code ignored;
-  std::filesystem::remove_all(dir_, ignored);
 }
 
 simcamera::CameraSpec CameraFixture::named(const char* name, std::vector<plat::camera::FrameSize> sizes) {

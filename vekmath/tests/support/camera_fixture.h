@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "scratch_folder.h"
+
 namespace cameratest {
 
 class CameraFixture : public ::testing::Test {
@@ -22,7 +24,8 @@ class CameraFixture : public ::testing::Test {
   // The bytes of a file in the current folder.
   std::string fileText(const std::string& name) const;
 
-  std::string dir_;
+  const ScratchFolder scratch_{"vekmath_camera"};
+  const std::string dir_ = scratch_.path();
 
  private:
   std::filesystem::path previous_;

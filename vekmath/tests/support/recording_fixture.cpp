@@ -16,9 +16,6 @@
 namespace recordtest {
 
 void RecordingTest::SetUp() {
-  char pattern[] = "/tmp/vekmath_record_XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  root_ = pattern;
   std::filesystem::create_directories(root_ + "/c");
   std::filesystem::create_directories(root_ + "/cwd");
   savedCwd_ = std::filesystem::current_path();
@@ -48,7 +45,6 @@ void RecordingTest::TearDown() {
   unsetenv("ORVANE_VIDEO_COMPRESSORS");
   std::error_code ignored;
   std::filesystem::current_path(savedCwd_, ignored);
-  std::filesystem::remove_all(root_, ignored);
 }
 
 LONG RecordingTest::start() { return StartRecord("C:\\rec.avi", "", "C:\\rec.tim"); }

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "scratch_folder.h"
+
 namespace recordtest {
 
 inline constexpr int32_t kWidth = 16;
@@ -32,7 +34,8 @@ class RecordingTest : public ::testing::Test {
   std::vector<LONG> positions();
   std::vector<double> times();
 
-  std::string root_;
+  const ScratchFolder scratch_{"vekmath_record"};
+  const std::string root_ = scratch_.path();
 
  private:
   std::string savedCwd_;

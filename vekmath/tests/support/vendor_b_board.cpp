@@ -11,9 +11,6 @@
 namespace vendorbtest {
 
 void VendorBBoard::SetUp() {
-  char pattern[] = "/tmp/vekmath_vendor_b_XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  root_ = pattern;
   setenv("ORVANE_ROOT", root_.c_str(), 1);
   setenv("ORVANE_REGISTRY", (root_ + "/registry.sqlite").c_str(), 1);
 }
@@ -25,8 +22,6 @@ void VendorBBoard::TearDown() {
   // The simulated boards outlive the test when all run in one process.
   SkorradevSimClearFaults(1);
   SkorradevSimClearFaults(2);
-  std::error_code ec;
-  std::filesystem::remove_all(root_, ec);
 }
 
 LONG VendorBBoard::setUp(LONG code, const char* device, LONG channels, LONG blockScans, LONG periodUs) {

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "scratch_folder.h"
+
 namespace vendorbtest {
 
 class VendorBBoard : public ::testing::Test {
@@ -23,7 +25,8 @@ class VendorBBoard : public ::testing::Test {
   // Reads one block; the status of the call.
   LONG read(std::vector<SHORT>& block, LONG scans, LONG* running = nullptr);
 
-  std::string root_;
+  const ScratchFolder scratch_{"vekmath_vendor_b"};
+  const std::string root_ = scratch_.path();
 };
 
 // What ReadBlock hands out for device n, channel ch, scan s of a 16-bit board.

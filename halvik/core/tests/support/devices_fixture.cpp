@@ -101,9 +101,6 @@ FakeBus& VirtualBus() {
 }
 
 void DevicesTest::SetUp() {
-  char pattern[] = "/tmp/halvik_devices_XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  root_ = pattern;
   setenv("ORVANE_ROOT", root_.c_str(), 1);
   setenv("ORVANE_REGISTRY", (root_ + "/registry.sqlite").c_str(), 1);
   unsetenv("ORVANE_WINVER");
@@ -129,8 +126,6 @@ void DevicesTest::TearDown() {
   halvik::DeviceTable().clear();
   PlatUnregisterDevice("HVFAKE");
   unsetenv("ORVANE_WINVER");
-  std::error_code ec;
-  std::filesystem::remove_all(root_, ec);
 }
 
 void DevicesTest::writeSubkey(const std::string& subkey, const std::vector<RegValue>& values, const char* classKey) {

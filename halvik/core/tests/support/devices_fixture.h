@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "device_record.h"
+#include "scratch_folder.h"
 
 namespace devices_test {
 
@@ -61,7 +62,8 @@ class DevicesTest : public ::testing::Test {
   static void scan();
   static halvik::DeviceRecord& record(const char* name);
 
-  std::string root_;
+  const ScratchFolder scratch_{"halvik_devices"};
+  const std::string root_ = scratch_.path();
 };
 
 }  // namespace devices_test

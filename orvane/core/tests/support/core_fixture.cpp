@@ -7,19 +7,12 @@
 namespace orvane::core::testing {
 
 void CoreTest::SetUp() {
-  char pattern[] = "/tmp/orvane_core_XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  dir_ = pattern;
   root_ = dir_ + "/root";
   std::filesystem::create_directories(root_ + "/c");
   ::setenv("ORVANE_ROOT", root_.c_str(), 1);
 }
 
-void CoreTest::TearDown() {
-  ::unsetenv("ORVANE_ROOT");
-  std::error_code ignored;
-  std::filesystem::remove_all(dir_, ignored);
-}
+void CoreTest::TearDown() { ::unsetenv("ORVANE_ROOT"); }
 
 void CoreTest::WriteFile(const std::string& path, const std::string& bytes) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());

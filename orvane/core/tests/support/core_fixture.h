@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/vekmath_calls.h"
+#include "scratch_folder.h"
 
 namespace orvane::core::testing {
 
@@ -20,7 +21,8 @@ class CoreTest : public ::testing::Test {
   static void WriteFile(const std::string& path, const std::string& bytes);
   static std::string ReadFile(const std::string& path);
 
-  std::string dir_;   // removed after the test
+  const ScratchFolder scratch_{"orvane_core"};
+  const std::string dir_ = scratch_.path();
   std::string root_;  // ORVANE_ROOT
 };
 

@@ -14,13 +14,11 @@
 #include <string>
 
 #include "library_state.h"
+#include "scratch_folder.h"
 
 class SystemFixture : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "tarnix_sys_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
     root_ = dir_ + "/root";
     std::filesystem::create_directories(root_ + "/c");
     ::setenv("ORVANE_ROOT", root_.c_str(), 1);
@@ -36,8 +34,6 @@ class SystemFixture : public ::testing::Test {
     ::unsetenv("ORVANE_ROOT");
     ::unsetenv("ORVANE_REGISTRY");
     tarnix::Library() = tarnix::LibraryState{};
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
   }
 
   // "platform:major.minor" as the platform layer reads it; null the default.
@@ -69,6 +65,7 @@ class SystemFixture : public ::testing::Test {
   }
 
   static constexpr const char* kSettings[] = {"ORVANE_WINVER", "ORVANE_KEYBOARD_SUBTYPE", "ORVANE_COMMAND_LINE"};
-  std::string dir_;
+  const ScratchFolder scratch_{"tarnix_sys"};
+  const std::string dir_ = scratch_.path();
   std::string root_;
 };
