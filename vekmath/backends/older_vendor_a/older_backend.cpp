@@ -111,11 +111,11 @@ class OlderVendorABackEnd final : public BackEnd {
     for (std::size_t i = 0; i < kMaxChannels; ++i) cfg.channelList[i] = static_cast<int16_t>(channelList[i] - 1);
     OlderBoardRecords& records = s.records;
     if (cfg.triggerChannel == 0) {
-      cfg.samplingMode = 0;
+      cfg.samplingMode = SamplingMode::kContinuous;
       records.mode = kFreeRunMode;
       records.freeRun = freeRunRecord(cfg);
     } else {
-      cfg.samplingMode = 1;
+      cfg.samplingMode = SamplingMode::kTriggeredBlock;
       records.mode = cfg.eventOffset >= 0 ? kLevelMode : kLevelBeforeTriggerMode;
       records.level = levelRecord(cfg, sel.zeroOffset);
     }
@@ -125,7 +125,7 @@ class OlderVendorABackEnd final : public BackEnd {
 
   int32_t start(const SamplingConfig& cfg, bool& useThread) override {
     // A level-triggered block is the block reader's.
-    useThread = cfg.samplingMode != 1;
+    useThread = cfg.samplingMode != SamplingMode::kTriggeredBlock;
     return 0;
   }
 

@@ -52,7 +52,7 @@ class SerialBackEnd final : public BackEnd {
   int32_t configure(SamplingConfig& cfg, const int16_t* channelList) override {
     SerialState& s = state();
     s.parser.clear();
-    cfg.samplingMode = 0;
+    cfg.samplingMode = SamplingMode::kContinuous;
     std::memcpy(cfg.channelList, channelList, sizeof cfg.channelList);
     if (!s.port.open(selection().deviceName, baud_)) return portFailure();
     return 0;

@@ -30,7 +30,7 @@ class SimulatedBackEnd final : public BackEnd {
     static_assert(row->group == BoardGroup::Simulated);
     selection().zeroOffset = row->zeroOffset;
     selection().resolution = row->bits;
-    cfg.samplingMode = cfg.detectTriggers == 1 ? 2 : 0;
+    cfg.samplingMode = cfg.detectTriggers == 1 ? SamplingMode::kEvent : SamplingMode::kContinuous;
     std::memcpy(cfg.channelList, channelList, sizeof cfg.channelList);
     return 0;
   }

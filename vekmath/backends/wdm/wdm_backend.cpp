@@ -72,10 +72,10 @@ short stopDirection(int16_t levelB, int16_t levelA) {
 // earlier run does not stay.
 int32_t configureStop(SamplingConfig& cfg, short id) {
   if (cfg.triggerChannel <= 0) {
-    cfg.samplingMode = 0;
+    cfg.samplingMode = SamplingMode::kContinuous;
     return callHalvik<&H::XanSetAiStopTrigger>(id, kStopByCommand);
   }
-  cfg.samplingMode = 1;
+  cfg.samplingMode = SamplingMode::kTriggeredBlock;
   // A block that starts before the trigger takes one scan more.
   const LONG extra = cfg.eventOffset < 0 ? 1 : 0;
   const LONG level = LONG{cfg.levelB} + kZeroOffset;
@@ -159,7 +159,7 @@ class WdmBackEnd final : public BackEnd {
   int32_t start(const SamplingConfig& cfg, bool& useThread) override {
     // A level-triggered block is the block reader's, for the boards that
     // set the back-end flag; every other run is read by the thread.
-    useThread = !(cfg.samplingMode == 1 && readsTriggeredBlocks());
+    useThread = !(cfg.samplingMode == SamplingMode::kTriggeredBlock && readsTriggeredBlocks());
     return 0;
   }
 
