@@ -1,0 +1,22 @@
+// The library's process state and the accessors of its parts.
+#include "acquisition/library_state.h"
+
+#include <new>
+
+namespace vekmath {
+
+LibraryState& Library() {
+  // Built in static storage and never destroyed: a static object would be
+  // destroyed at exit before the detach that still works on it, and a
+  // built object on the heap would touch every page of the ring.
+  alignas(LibraryState) static unsigned char storage[sizeof(LibraryState)];
+  static LibraryState* const state = new (storage) LibraryState;
+  return *state;
+}
+
+SelectionState& selection() { return Library().selection; }
+SamplingConfig& config() { return Library().config; }
+Hooks& hooks() { return Library().hooks; }
+Ring& ring() { return Library().ring; }
+
+}  // namespace vekmath
