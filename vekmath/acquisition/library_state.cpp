@@ -2,6 +2,7 @@
 #include "acquisition/library_state.h"
 
 #include <new>
+#include <utility>
 
 namespace vekmath {
 
@@ -14,9 +15,20 @@ LibraryState& Library() {
   return *state;
 }
 
+void keepLibraryObject(std::shared_ptr<void> object) {
+  LibraryState& state = Library();
+  std::lock_guard<std::mutex> guard(state.keptLock);
+  state.kept.push_back(std::move(object));
+}
+
 SelectionState& selection() { return Library().selection; }
 SamplingConfig& config() { return Library().config; }
 Hooks& hooks() { return Library().hooks; }
 Ring& ring() { return Library().ring; }
+TriggerEvents& triggerEvents() { return Library().triggerEvents; }
+WaveGraph& waveGraph() { return Library().waveGraph; }
+DrawTarget& drawTarget() { return Library().drawTarget; }
+GraphTable& graphTable() { return Library().graphTable; }
+CameraState& Camera() { return Library().camera; }
 
 }  // namespace vekmath

@@ -9,9 +9,15 @@
 #include <vector>
 
 #include "acquisition/library_lifecycle.h"
+#include "acquisition/library_object.h"
 #include "acquisition/ring.h"
 #include "acquisition/sampling_config.h"
 #include "acquisition/selection.h"
+#include "camera/camera_state.h"
+#include "drawing/draw_target.h"
+#include "drawing/graph_table.h"
+#include "drawing/wave_graph.h"
+#include "triggers/trigger_events.h"
 
 namespace vekmath {
 
@@ -25,26 +31,16 @@ struct LibraryState {
   // StartSampling and the stop and close of a run (StopSampling, CloseBoard,
   // the detach), one at a time.
   std::mutex controlLock;
+  TriggerEvents triggerEvents;
+  WaveGraph waveGraph;
+  DrawTarget drawTarget;
+  GraphTable graphTable;
+  CameraState camera;
 
-  // The objects of a part whose type only that part knows (a back end and
-  // its state): made at their first use, kept with the rest.
+  // What LibraryObject made.
   std::mutex keptLock;
   std::vector<std::shared_ptr<void>> kept;
 };
 LibraryState& Library();
-
-// The one object of type T for the library, made at its first use and kept
-// by the library state for the rest of the process.
-template <typename T>
-T& LibraryObject() {
-  static T* const object = [] {
-    auto owned = std::make_shared<T>();
-    LibraryState& state = Library();
-    std::lock_guard<std::mutex> guard(state.keptLock);
-    state.kept.push_back(owned);
-    return owned.get();
-  }();
-  return *object;
-}
 
 }  // namespace vekmath

@@ -21,6 +21,7 @@
 #include <cstring>
 
 #include "acquisition/backend.h"
+#include "acquisition/library_object.h"
 #include "acquisition/ring.h"
 #include "acquisition/sampling_config.h"
 #include "acquisition/selection.h"
@@ -38,10 +39,7 @@ struct ReaderState {
   int64_t taken = 0;
 };
 
-ReaderState& reader() {
-  static ReaderState state;
-  return state;
-}
+ReaderState& reader() { return LibraryObject<ReaderState>(); }
 
 void stampBlockTime() {
   CameraMarks& marks = cameraMarks();
@@ -229,10 +227,7 @@ void pumpOneMessage() {
   }
 }
 
-CameraMarks& cameraMarks() {
-  static CameraMarks* marks = new CameraMarks;
-  return *marks;
-}
+CameraMarks& cameraMarks() { return LibraryObject<CameraMarks>(); }
 
 void resetReaderForRun() {
   reader() = ReaderState{};

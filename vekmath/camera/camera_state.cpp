@@ -4,11 +4,6 @@
 
 namespace vekmath {
 
-CameraState& Camera() {
-  static CameraState state;
-  return state;
-}
-
 void DisconnectLocked(CameraState& state) {
   state.callbackEnabled = 0;
   if (!state.connection) return;

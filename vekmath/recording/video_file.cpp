@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "acquisition/library_object.h"
+
 namespace vekmath {
 namespace {
 
@@ -16,10 +18,7 @@ struct VideoFile {
   COMPVARS compressor{};
 };
 
-VideoFile& videoFile() {
-  static VideoFile state;
-  return state;
-}
+VideoFile& videoFile() { return LibraryObject<VideoFile>(); }
 
 constexpr DWORD kDivx = mmioFOURCC('D', 'I', 'V', 'X');
 
