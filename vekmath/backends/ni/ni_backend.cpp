@@ -15,6 +15,7 @@
 #include <string>
 
 #include "acquisition/backend.h"
+#include "acquisition/library_object.h"
 #include "acquisition/ring.h"
 #include "acquisition/sampling_config.h"
 #include "acquisition/selection.h"
@@ -243,9 +244,6 @@ int32_t NiDaqmxBackEnd::fetch(uint16_t* dest, int32_t channels, int32_t maxScans
 
 }  // namespace
 
-BackEnd& niDaqmxBackEnd() {
-  static NiDaqmxBackEnd* instance = new NiDaqmxBackEnd;
-  return *instance;
-}
+BackEnd& niDaqmxBackEnd() { return LibraryObject<NiDaqmxBackEnd>(); }
 
 }  // namespace vekmath

@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "acquisition/backend.h"
+#include "acquisition/library_object.h"
 #include "acquisition/ring.h"
 #include "acquisition/sampling_config.h"
 #include "acquisition/selection.h"
@@ -41,10 +42,7 @@ struct OlderState {
   OlderBoardRecords records;
 };
 
-OlderState& state() {
-  static OlderState* instance = new OlderState;
-  return *instance;
-}
+OlderState& state() { return LibraryObject<OlderState>(); }
 
 // The values of one read, before they go into the ring sample by sample: a
 // read is never more than the ring's slack.
@@ -218,9 +216,6 @@ int32_t OlderVendorABackEnd::fetch(uint16_t* dest, int32_t channels, int32_t max
 
 const OlderBoardRecords& olderBoardRecords() { return state().records; }
 
-BackEnd& olderVendorABackEnd() {
-  static OlderVendorABackEnd* instance = new OlderVendorABackEnd;
-  return *instance;
-}
+BackEnd& olderVendorABackEnd() { return LibraryObject<OlderVendorABackEnd>(); }
 
 }  // namespace vekmath

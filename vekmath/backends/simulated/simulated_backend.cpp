@@ -11,6 +11,7 @@
 
 #include "acquisition/backend.h"
 #include "acquisition/board_table.h"
+#include "acquisition/library_object.h"
 #include "acquisition/ring.h"
 #include "acquisition/sampling_config.h"
 #include "acquisition/selection.h"
@@ -81,9 +82,6 @@ class SimulatedBackEnd final : public BackEnd {
 
 }  // namespace
 
-BackEnd& simulatedBackEnd() {
-  static SimulatedBackEnd* instance = new SimulatedBackEnd;
-  return *instance;
-}
+BackEnd& simulatedBackEnd() { return LibraryObject<SimulatedBackEnd>(); }
 
 }  // namespace vekmath

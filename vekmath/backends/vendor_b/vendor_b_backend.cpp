@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "acquisition/backend.h"
+#include "acquisition/library_object.h"
 #include "acquisition/ring.h"
 #include "acquisition/selection.h"
 #include "backends/vendor_b/status_texts.h"
@@ -33,10 +34,7 @@ struct VendorBState {
   SkBmSamplingConfig busMaster{};
 };
 
-VendorBState& state() {
-  static VendorBState* instance = new VendorBState;
-  return *instance;
-}
+VendorBState& state() { return LibraryObject<VendorBState>(); }
 
 int32_t failWith(uint32_t code) {
   setVendorBStatusText(code);
@@ -147,10 +145,7 @@ class VendorBBackEnd final : public BackEnd {
 
 }  // namespace
 
-BackEnd& vendorBBackEnd() {
-  static VendorBBackEnd* instance = new VendorBBackEnd;
-  return *instance;
-}
+BackEnd& vendorBBackEnd() { return LibraryObject<VendorBBackEnd>(); }
 
 HANDLE vendorBHandle() { return state().handle.load(); }
 

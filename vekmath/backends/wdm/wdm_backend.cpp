@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "acquisition/backend.h"
+#include "acquisition/library_object.h"
 #include "acquisition/ring.h"
 #include "acquisition/sampling_config.h"
 #include "acquisition/selection.h"
@@ -44,10 +45,7 @@ struct WdmState {
   int32_t used = 0;
 };
 
-WdmState& state() {
-  static WdmState* instance = new WdmState;
-  return *instance;
-}
+WdmState& state() { return LibraryObject<WdmState>(); }
 
 // Each sample arrives in the low 16 bits of one value. Static and untouched
 // until a fetch writes it, so it costs no memory before a WDM run.
@@ -273,9 +271,6 @@ void setHalvikStatusText(int32_t code) {
   setWdmStatusText(code, text);
 }
 
-BackEnd& wdmBackEnd() {
-  static WdmBackEnd* instance = new WdmBackEnd;
-  return *instance;
-}
+BackEnd& wdmBackEnd() { return LibraryObject<WdmBackEnd>(); }
 
 }  // namespace vekmath
