@@ -25,9 +25,10 @@ struct LibraryState {
   SelectionState selection;
   SamplingConfig config;
   Hooks hooks;
-  // Its samples are left as the zero pages of static storage until a run
-  // clears them, so the ring costs no memory before the first run.
+  // Its samples, and the event window, are left as the zero pages of static
+  // storage until a run writes them, so they cost no memory before it.
   Ring ring;
+  uint16_t eventWindow[kEventWindowCapacity];
   // StartSampling and the stop and close of a run (StopSampling, CloseBoard,
   // the detach), one at a time.
   std::mutex controlLock;
