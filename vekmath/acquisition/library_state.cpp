@@ -29,6 +29,6 @@ TriggerEvents& triggerEvents() { return Library().triggerEvents; }
 WaveGraph& waveGraph() { return Library().waveGraph; }
 DrawTarget& drawTarget() { return Library().drawTarget; }
 GraphTable& graphTable() { return Library().graphTable; }
-CameraState& Camera() { return Library().camera; }
+CameraState& cameraState() { return Library().camera; }
 
 }  // namespace vekmath

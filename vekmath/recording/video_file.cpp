@@ -110,7 +110,7 @@ void CloseAviStream() {
   closeLocked(v);
 }
 
-void FreeCompressorSettings() {
+void freeCompressorSettings() {
   VideoFile& v = videoFile();
   std::lock_guard<std::mutex> hold(v.lock);
   if (v.compressor.cbSize != 0) ICCompressorFree(&v.compressor);

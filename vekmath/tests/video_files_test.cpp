@@ -73,7 +73,7 @@ class VideoFiles : public ::testing::Test {
     dir_ = name;
     std::filesystem::create_directories(dir_ + "/c/Cam/BMP");
     ::setenv("ORVANE_ROOT", dir_.c_str(), 1);
-    vekmath::CameraState& camera = vekmath::Camera();
+    vekmath::CameraState& camera = vekmath::cameraState();
     camera.baseFolder = "C:\\Cam\\";
     camera.width = kWidth;
     camera.height = kHeight;
@@ -82,8 +82,8 @@ class VideoFiles : public ::testing::Test {
   }
   void TearDown() override {
     vekmath::CloseAviStream();
-    vekmath::Camera().baseFolder.clear();
-    vekmath::Camera().imageSize = 0;
+    vekmath::cameraState().baseFolder.clear();
+    vekmath::cameraState().imageSize = 0;
     ::unsetenv("ORVANE_ROOT");
     std::filesystem::remove_all(dir_);
   }
