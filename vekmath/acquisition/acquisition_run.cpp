@@ -19,7 +19,7 @@
 namespace vekmath {
 namespace {
 
-std::mutex& controlLock() { return Library().controlLock; }
+std::mutex& controlLock() { return library().controlLock; }
 
 DWORD WINAPI acquisitionThread(LPVOID) {
   // The stop flag is not cleared here: StartSampling did, and a stop asked

@@ -12,7 +12,7 @@ void keepLibraryObject(std::shared_ptr<void> object);
 
 // The one object of type T for the library.
 template <typename T>
-T& LibraryObject() {
+T& libraryObject() {
   static T* const object = [] {
     auto owned = std::make_shared<T>();
     keepLibraryObject(owned);

@@ -6,7 +6,7 @@
 
 namespace vekmath {
 
-LibraryState& Library() {
+LibraryState& library() {
   // Built in static storage and never destroyed: a static object would be
   // destroyed at exit before the detach that still works on it, and a
   // built object on the heap would touch every page of the ring.
@@ -16,19 +16,19 @@ LibraryState& Library() {
 }
 
 void keepLibraryObject(std::shared_ptr<void> object) {
-  LibraryState& state = Library();
+  LibraryState& state = library();
   std::lock_guard<std::mutex> guard(state.keptLock);
   state.kept.push_back(std::move(object));
 }
 
-SelectionState& selection() { return Library().selection; }
-SamplingConfig& config() { return Library().config; }
-Hooks& hooks() { return Library().hooks; }
-Ring& ring() { return Library().ring; }
-TriggerEvents& triggerEvents() { return Library().triggerEvents; }
-WaveGraph& waveGraph() { return Library().waveGraph; }
-DrawTarget& drawTarget() { return Library().drawTarget; }
-GraphTable& graphTable() { return Library().graphTable; }
-CameraState& cameraState() { return Library().camera; }
+SelectionState& selection() { return library().selection; }
+SamplingConfig& config() { return library().config; }
+Hooks& hooks() { return library().hooks; }
+Ring& ring() { return library().ring; }
+TriggerEvents& triggerEvents() { return library().triggerEvents; }
+WaveGraph& waveGraph() { return library().waveGraph; }
+DrawTarget& drawTarget() { return library().drawTarget; }
+GraphTable& graphTable() { return library().graphTable; }
+CameraState& cameraState() { return library().camera; }
 
 }  // namespace vekmath

@@ -38,10 +38,10 @@ struct LibraryState {
   GraphTable graphTable;
   CameraState camera;
 
-  // What LibraryObject made.
+  // What libraryObject made.
   std::mutex keptLock;
   std::vector<std::shared_ptr<void>> kept;
 };
-LibraryState& Library();
+LibraryState& library();
 
 }  // namespace vekmath

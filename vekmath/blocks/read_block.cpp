@@ -39,7 +39,7 @@ struct ReaderState {
   int64_t taken = 0;
 };
 
-ReaderState& reader() { return LibraryObject<ReaderState>(); }
+ReaderState& reader() { return libraryObject<ReaderState>(); }
 
 void stampBlockTime() {
   CameraMarks& marks = cameraMarks();
@@ -227,7 +227,7 @@ void pumpOneMessage() {
   }
 }
 
-CameraMarks& cameraMarks() { return LibraryObject<CameraMarks>(); }
+CameraMarks& cameraMarks() { return libraryObject<CameraMarks>(); }
 
 void resetReaderForRun() {
   reader() = ReaderState{};

@@ -24,7 +24,7 @@ struct Settings {
   bool tooLong = false;
 };
 
-Settings& settings() { return vekmath::LibraryObject<Settings>(); }
+Settings& settings() { return vekmath::libraryObject<Settings>(); }
 
 }  // namespace
 

@@ -16,7 +16,7 @@ int32_t saturated(int64_t v) {
 
 }  // namespace
 
-RecordingState& recordingState() { return LibraryObject<RecordingState>(); }
+RecordingState& recordingState() { return libraryObject<RecordingState>(); }
 
 void RecordingState::clearTables() {
   std::memset(positions, 0, sizeof(positions));

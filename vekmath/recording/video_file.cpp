@@ -18,7 +18,7 @@ struct VideoFile {
   COMPVARS compressor{};
 };
 
-VideoFile& videoFile() { return LibraryObject<VideoFile>(); }
+VideoFile& videoFile() { return libraryObject<VideoFile>(); }
 
 constexpr DWORD kDivx = mmioFOURCC('D', 'I', 'V', 'X');
 

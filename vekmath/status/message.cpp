@@ -28,7 +28,7 @@ struct MessageBuffer {
   }
 };
 
-MessageBuffer& messageBuffer() { return LibraryObject<MessageBuffer>(); }
+MessageBuffer& messageBuffer() { return libraryObject<MessageBuffer>(); }
 
 }  // namespace
 

@@ -11,6 +11,6 @@ TakenEvent takeNextEventWindow(uint16_t* dest, std::size_t capacity) {
   return triggerEvents().take(r.samples, r.length.load(), dest, capacity);
 }
 
-uint16_t* eventWindowBuffer() { return Library().eventWindow; }
+uint16_t* eventWindowBuffer() { return library().eventWindow; }
 
 }  // namespace vekmath

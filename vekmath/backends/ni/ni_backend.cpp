@@ -244,6 +244,6 @@ int32_t NiDaqmxBackEnd::fetch(uint16_t* dest, int32_t channels, int32_t maxScans
 
 }  // namespace
 
-BackEnd& niDaqmxBackEnd() { return LibraryObject<NiDaqmxBackEnd>(); }
+BackEnd& niDaqmxBackEnd() { return libraryObject<NiDaqmxBackEnd>(); }
 
 }  // namespace vekmath

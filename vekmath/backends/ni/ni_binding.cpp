@@ -4,6 +4,6 @@
 
 namespace vekmath {
 
-NiDaqmxBinding& niDaqmx() { return LibraryObject<NiDaqmxBinding>(); }
+NiDaqmxBinding& niDaqmx() { return libraryObject<NiDaqmxBinding>(); }
 
 }  // namespace vekmath

@@ -8,7 +8,7 @@
 
 namespace vekmath {
 
-NiState& niState() { return LibraryObject<NiState>(); }
+NiState& niState() { return libraryObject<NiState>(); }
 
 bool niDaqmxBound() { return niDaqmx().module.load() != nullptr; }
 

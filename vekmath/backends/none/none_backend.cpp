@@ -14,6 +14,6 @@ class NoBackEnd final : public BackEnd {};
 
 // Kept for the process, like every back end, so that the detach at process
 // exit can still stop and close it.
-BackEnd& noBackEnd() { return LibraryObject<NoBackEnd>(); }
+BackEnd& noBackEnd() { return libraryObject<NoBackEnd>(); }
 
 }  // namespace vekmath

@@ -13,11 +13,11 @@ struct MorvelLibrary {
   HMODULE module = nullptr;
 };
 
-HMODULE& morvelModule() { return LibraryObject<MorvelLibrary>().module; }
+HMODULE& morvelModule() { return libraryObject<MorvelLibrary>().module; }
 
 }  // namespace
 
-MorvelBinding& morvel() { return LibraryObject<MorvelLibrary>().table; }
+MorvelBinding& morvel() { return libraryObject<MorvelLibrary>().table; }
 
 // The library exports these by ordinal only: its names are not part of
 // the contract.

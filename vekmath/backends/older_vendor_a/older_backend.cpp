@@ -42,7 +42,7 @@ struct OlderState {
   OlderBoardRecords records;
 };
 
-OlderState& state() { return LibraryObject<OlderState>(); }
+OlderState& state() { return libraryObject<OlderState>(); }
 
 // The values of one read, before they go into the ring sample by sample: a
 // read is never more than the ring's slack.
@@ -216,6 +216,6 @@ int32_t OlderVendorABackEnd::fetch(uint16_t* dest, int32_t channels, int32_t max
 
 const OlderBoardRecords& olderBoardRecords() { return state().records; }
 
-BackEnd& olderVendorABackEnd() { return LibraryObject<OlderVendorABackEnd>(); }
+BackEnd& olderVendorABackEnd() { return libraryObject<OlderVendorABackEnd>(); }
 
 }  // namespace vekmath

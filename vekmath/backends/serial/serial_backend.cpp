@@ -36,7 +36,7 @@ struct SerialState {
   LineParser parser;
 };
 
-SerialState& state() { return LibraryObject<SerialState>(); }
+SerialState& state() { return libraryObject<SerialState>(); }
 
 int32_t portFailure() {
   setOwnStatusText(kStatusComPort);
@@ -127,8 +127,8 @@ struct UnitB {
 
 }  // namespace
 
-BackEnd& serialUnitABackEnd() { return LibraryObject<UnitA>().backEnd; }
-BackEnd& serialUnitBBackEnd() { return LibraryObject<UnitB>().backEnd; }
+BackEnd& serialUnitABackEnd() { return libraryObject<UnitA>().backEnd; }
+BackEnd& serialUnitBBackEnd() { return libraryObject<UnitB>().backEnd; }
 
 int64_t serialDroppedLines() { return state().parser.droppedLines(); }
 

@@ -82,6 +82,6 @@ class SimulatedBackEnd final : public BackEnd {
 
 }  // namespace
 
-BackEnd& simulatedBackEnd() { return LibraryObject<SimulatedBackEnd>(); }
+BackEnd& simulatedBackEnd() { return libraryObject<SimulatedBackEnd>(); }
 
 }  // namespace vekmath

@@ -39,7 +39,7 @@ void fillTrig(LONG cycles, LONG n, LONG channel, double (*f)(double)) {
 
 }  // namespace
 
-TestSignals& testSignals() { return LibraryObject<TestSignals>(); }
+TestSignals& testSignals() { return libraryObject<TestSignals>(); }
 
 }  // namespace vekmath
 

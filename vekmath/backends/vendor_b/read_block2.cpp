@@ -42,7 +42,7 @@ struct SingleShot {
 };
 
 // Kept for the process: nothing at process exit may wait on it.
-SingleShot& singleShot() { return LibraryObject<SingleShot>(); }
+SingleShot& singleShot() { return libraryObject<SingleShot>(); }
 
 int32_t fail(SingleShot& s, uint32_t code) {
   s.release();

@@ -34,7 +34,7 @@ struct VendorBState {
   SkBmSamplingConfig busMaster{};
 };
 
-VendorBState& state() { return LibraryObject<VendorBState>(); }
+VendorBState& state() { return libraryObject<VendorBState>(); }
 
 int32_t failWith(uint32_t code) {
   setVendorBStatusText(code);
@@ -145,7 +145,7 @@ class VendorBBackEnd final : public BackEnd {
 
 }  // namespace
 
-BackEnd& vendorBBackEnd() { return LibraryObject<VendorBBackEnd>(); }
+BackEnd& vendorBBackEnd() { return libraryObject<VendorBBackEnd>(); }
 
 HANDLE vendorBHandle() { return state().handle.load(); }
 

@@ -13,6 +13,6 @@ struct LinkedBinding {
 
 }  // namespace
 
-HalvikBinding& halvik() { return LibraryObject<LinkedBinding>().table; }
+HalvikBinding& halvik() { return libraryObject<LinkedBinding>().table; }
 
 }  // namespace vekmath

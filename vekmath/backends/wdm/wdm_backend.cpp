@@ -45,7 +45,7 @@ struct WdmState {
   int32_t used = 0;
 };
 
-WdmState& state() { return LibraryObject<WdmState>(); }
+WdmState& state() { return libraryObject<WdmState>(); }
 
 // Each sample arrives in the low 16 bits of one value. Static and untouched
 // until a fetch writes it, so it costs no memory before a WDM run.
@@ -271,6 +271,6 @@ void setHalvikStatusText(int32_t code) {
   setWdmStatusText(code, text);
 }
 
-BackEnd& wdmBackEnd() { return LibraryObject<WdmBackEnd>(); }
+BackEnd& wdmBackEnd() { return libraryObject<WdmBackEnd>(); }
 
 }  // namespace vekmath
