@@ -52,7 +52,7 @@ void BM_RecordBesideAcquisition(benchmark::State& state) {
   const std::string dir = std::filesystem::temp_directory_path() / "camera_recording_bench";
   std::filesystem::create_directories(dir + "/c");
   setenv("ORVANE_ROOT", dir.c_str(), 1);
-  vekmath::CameraState& camera = vekmath::Camera();
+  vekmath::CameraState& camera = vekmath::cameraState();
   camera.width = kWidth;
   camera.height = kHeight;
   camera.imageSize = kImageSize;

@@ -9,6 +9,7 @@
 
 #include "acquisition/backend.h"
 #include "acquisition/library_lifecycle.h"
+#include "acquisition/library_state.h"
 #include "acquisition/ring.h"
 #include "acquisition/sampling_config.h"
 #include "drawing/wave_graph.h"
@@ -18,10 +19,7 @@
 namespace vekmath {
 namespace {
 
-std::mutex& controlLock() {
-  static std::mutex lock;
-  return lock;
-}
+std::mutex& controlLock() { return library().controlLock; }
 
 DWORD WINAPI acquisitionThread(LPVOID) {
   // The stop flag is not cleared here: StartSampling did, and a stop asked

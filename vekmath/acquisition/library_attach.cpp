@@ -21,9 +21,9 @@ void detachLibrary() {
   releaseWaveGraph();
   {
     // The camera's stream runs the library's frame callback: it ends here.
-    CameraState& camera = Camera();
+    CameraState& camera = cameraState();
     std::lock_guard<std::mutex> lock(camera.mutex);
-    DisconnectLocked(camera);
+    disconnectLocked(camera);
   }
   for (int32_t i = 0; i < registeredBackEnds(); ++i) registeredBackEnd(i).detach();
   if (auto close = hooks().closeDebugOutput.load()) close();

@@ -5,12 +5,6 @@
 
 namespace vekmath {
 
-Ring& ring() {
-  // Static storage: the 32 MB stay untouched zero pages until a run clears them.
-  static Ring instance;
-  return instance;
-}
-
 void Ring::clearForRun() {
   std::memset(samples, 0, sizeof samples);
   writeIndex.store(0);

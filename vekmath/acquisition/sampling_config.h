@@ -10,6 +10,10 @@ namespace vekmath {
 
 inline constexpr std::size_t kMaxChannels = 32;
 
+// How a run hands out its data: the ring read as it fills, one block per
+// level trigger, or one window per trigger event.
+enum class SamplingMode : int32_t { kContinuous = 0, kTriggeredBlock = 1, kEvent = 2 };
+
 struct SamplingConfig {
   int32_t channels = 0;
   int16_t channelList[kMaxChannels] = {};
@@ -23,7 +27,7 @@ struct SamplingConfig {
   int16_t levelA = 0;
   int16_t levelB = 0;
   uint8_t triggerDirection = 0;
-  int32_t samplingMode = 0;  // 0 continuous, 1 triggered block, 2 event
+  SamplingMode samplingMode = SamplingMode::kContinuous;
   int32_t dataFormat[kMaxChannels] = {};  // 1 = signed raw data
   int32_t setupValue = 0;                 // stored, read by nobody
   int32_t detectTriggers = 0;

@@ -21,6 +21,7 @@
 #include <cstring>
 
 #include "acquisition/backend.h"
+#include "acquisition/library_object.h"
 #include "acquisition/ring.h"
 #include "acquisition/sampling_config.h"
 #include "acquisition/selection.h"
@@ -38,10 +39,7 @@ struct ReaderState {
   int64_t taken = 0;
 };
 
-ReaderState& reader() {
-  static ReaderState state;
-  return state;
-}
+ReaderState& reader() { return libraryObject<ReaderState>(); }
 
 void stampBlockTime() {
   CameraMarks& marks = cameraMarks();
@@ -73,7 +71,7 @@ void copyOut(const uint16_t* from, int64_t count, int64_t first, int32_t channel
 
 // Event mode hands out trigger-event windows where the back end's reads
 // carry them; elsewhere it takes the ring road without the running check.
-bool eventRoad(const BackEnd& backEnd) { return config().samplingMode == 2 && backEnd.detectsTriggerEvents(); }
+bool eventRoad(const BackEnd& backEnd) { return config().samplingMode == SamplingMode::kEvent && backEnd.detectsTriggerEvents(); }
 
 // A run is on while its flag is up and neither StopSampling nor
 // CloseBoard has ended it (a handler in the pump may call either).
@@ -102,7 +100,7 @@ int32_t readEvent(SHORT* buffer, int64_t total, int32_t channels) {
 // A level-triggered block is acquired by the family itself, one per call,
 // where the board type sets the back-end flag.
 bool triggeredRoad(const BackEnd& backEnd) {
-  return config().samplingMode == 1 && selection().backEndFlag.load() == 1 && backEnd.readsTriggeredBlocks();
+  return config().samplingMode == SamplingMode::kTriggeredBlock && selection().backEndFlag.load() == 1 && backEnd.readsTriggeredBlocks();
 }
 
 struct Outputs {
@@ -176,7 +174,7 @@ int32_t reportOverwrite() {
 int32_t readRing(SHORT* buffer, int64_t total, int32_t channels, BackEnd& backEnd) {
   Ring& r = ring();
   SamplingConfig& cfg = config();
-  const bool eventMode = cfg.samplingMode == 2;
+  const bool eventMode = cfg.samplingMode == SamplingMode::kEvent;
   const bool waits = backEnd.readerWaitsPerPass();
   const Offsets offsets(channels);
   int64_t done = 0;
@@ -229,10 +227,7 @@ void pumpOneMessage() {
   }
 }
 
-CameraMarks& cameraMarks() {
-  static CameraMarks* marks = new CameraMarks;
-  return *marks;
-}
+CameraMarks& cameraMarks() { return libraryObject<CameraMarks>(); }
 
 void resetReaderForRun() {
   reader() = ReaderState{};

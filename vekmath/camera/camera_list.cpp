@@ -96,8 +96,8 @@ void writeCaptureCapabilities(TextFile& file, const plat::camera::Connection* so
   file.line("pC->GetNumberOfCapabilities(&iCount,&iSize)=%d,%d", count, kCapsRecordSize);
   for (int index = 0; index < count; ++index) {
     file.line("[iFormat_%d]", index);
-    const VIDEO_STREAM_CONFIG_CAPS caps = CapsOf(info.sizes[static_cast<size_t>(index)]);
-    writeCurrentFormat(file, CurrentFormat(*source, info, 0));
+    const VIDEO_STREAM_CONFIG_CAPS caps = capsOf(info.sizes[static_cast<size_t>(index)]);
+    writeCurrentFormat(file, currentFormat(*source, info, 0));
     for (size_t f = 0; f < kCapsFieldCount; ++f) file.entry(kCapsFields[f].listKey, kCapsFields[f].value(caps));
   }
 }
@@ -141,10 +141,10 @@ LONG fileStatus(DWORD error) { return static_cast<LONG>(0x80070000u | (error & 0
 
 DLL_EXPORT void WINAPI ListCameras(const char* path, LONG* status) {
   using namespace vekmath;
-  CameraState& state = Camera();
+  CameraState& state = cameraState();
   std::lock_guard<std::mutex> lock(state.mutex);
   // The list opens the selected camera itself and leaves none connected.
-  DisconnectLocked(state);
+  disconnectLocked(state);
   if (path == nullptr || *path == '\0') {
     if (status != nullptr) *status = fileStatus(ERROR_INVALID_PARAMETER);
     return;

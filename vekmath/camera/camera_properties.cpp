@@ -22,7 +22,7 @@ constexpr char kNoPagesText[] =
 
 DLL_EXPORT void WINAPI ShowCameraProperties(void) {
   using namespace vekmath;
-  CameraState& state = Camera();
+  CameraState& state = cameraState();
   std::lock_guard<std::mutex> lock(state.mutex);
   if (!state.connection) {
     OutputDebugStringA(kNoDeviceText);
@@ -35,5 +35,5 @@ DLL_EXPORT void WINAPI ShowCameraProperties(void) {
   const bool wasRunning = state.connection->Running();
   state.connection->Stop();
   state.connection->ShowProperties(nullptr);
-  if (wasRunning) RunLocked(state);
+  if (wasRunning) runLocked(state);
 }

@@ -4,31 +4,26 @@
 
 namespace vekmath {
 
-CameraState& Camera() {
-  static CameraState state;
-  return state;
-}
-
-void DisconnectLocked(CameraState& state) {
+void disconnectLocked(CameraState& state) {
   state.callbackEnabled = 0;
   if (!state.connection) return;
   state.connection->Stop();
   state.connection.reset();
 }
 
-LONG RunLocked(CameraState& state) {
+LONG runLocked(CameraState& state) {
   if (!state.connection) return E_POINTER;
   return state.connection->Run(BufferCB) ? S_OK : E_FAIL;
 }
 
-LONG RunCamera() {
-  CameraState& state = Camera();
+LONG runCamera() {
+  CameraState& state = cameraState();
   std::lock_guard<std::mutex> lock(state.mutex);
-  return RunLocked(state);
+  return runLocked(state);
 }
 
-void StopCamera() {
-  CameraState& state = Camera();
+void stopCamera() {
+  CameraState& state = cameraState();
   std::lock_guard<std::mutex> lock(state.mutex);
   if (state.connection) state.connection->Stop();
 }

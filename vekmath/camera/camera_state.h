@@ -43,15 +43,15 @@ struct CameraState {
   std::atomic<int32_t> lastGrabbed{0};
 };
 
-CameraState& Camera();
+CameraState& cameraState();
 
 // Paints one frame stretched over the window's outer size (capture side).
 void DrawFrame(HWND window, const uint8_t* pixels, const BITMAPINFOHEADER& header);
 
-// Stops and restarts the connection's stream (capture side); RunCamera
+// Stops and restarts the connection's stream (capture side); runCamera
 // gives 0 or a nonzero failure result, as running a graph does.
-LONG RunCamera();
-void StopCamera();
+LONG runCamera();
+void stopCamera();
 
 // The frame callback that every connection is run with (recording side):
 // serves a grab request, paints the preview and records.
@@ -59,6 +59,6 @@ void BufferCB(double sampleTime, uint8_t* pixels, long length);
 
 // Frees the compressor settings of the recording (recording side; called
 // by CameraExit).
-void FreeCompressorSettings();
+void freeCompressorSettings();
 
 }  // namespace vekmath

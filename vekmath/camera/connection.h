@@ -12,13 +12,13 @@ namespace vekmath {
 inline constexpr LONG kVfwNotConnected = static_cast<LONG>(0x80040209);
 
 // Stops the stream (no callback runs after it) and releases the device.
-void DisconnectLocked(CameraState& state);
+void disconnectLocked(CameraState& state);
 // Runs the stream with the library's frame callback: 0 or a failure result.
-LONG RunLocked(CameraState& state);
+LONG runLocked(CameraState& state);
 
 // Whether the camera's frames come from an output named as the capture
 // output is ("キャプチャ" on a Japanese system, "Capture" elsewhere).
-bool HasCapturePin(const plat::camera::CameraInfo& info);
+bool hasCapturePin(const plat::camera::CameraInfo& info);
 
 // Asks the connected camera for a frame size at 30 frames a second once per
 // capability it lists, tracing each step to "SetImageSize.TXT" in the

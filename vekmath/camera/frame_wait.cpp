@@ -14,7 +14,7 @@ std::atomic<DWORD> gFrameWaitMs{kFrameWaitMs};
 
 DLL_EXPORT BYTE WINAPI WaitNextFrame(void) {
   using namespace vekmath;
-  CameraState& state = Camera();
+  CameraState& state = cameraState();
   state.grabRequest = 1;
   const ULONGLONG deadline = GetTickCount64() + gFrameWaitMs.load();
   // Without a running stream the request is never served.

@@ -34,7 +34,7 @@ std::string traceLine(const std::string& name, long long value) {
 
 }  // namespace
 
-bool HasCapturePin(const plat::camera::CameraInfo& info) {
+bool hasCapturePin(const plat::camera::CameraInfo& info) {
   return findPinByName(info, kCapturePinJapanese) || findPinByName(info, kCapturePin);
 }
 
@@ -44,13 +44,13 @@ void SetImageSize(CameraState& state, const plat::camera::CameraInfo& info, int3
   plat::camera::Connection& connection = *state.connection;
   int64_t applied = 0;  // the interval the stream has from this call on
   for (size_t index = 0; index < info.sizes.size(); ++index) {
-    const VIDEO_STREAM_CONFIG_CAPS caps = CapsOf(info.sizes[index]);
+    const VIDEO_STREAM_CONFIG_CAPS caps = capsOf(info.sizes[index]);
     trace.line(std::string(32, '*'));
     trace.line(traceLine("iFormat", static_cast<long long>(index)));
     for (size_t f = 0; f < kCapsFieldCount; ++f)
       trace.line(traceLine(kCapsFields[f].traceKey ? kCapsFields[f].traceKey : kCapsFields[f].listKey,
                            kCapsFields[f].value(caps)));
-    VIDEOINFOHEADER format = CurrentFormat(connection, info, applied);
+    VIDEOINFOHEADER format = currentFormat(connection, info, applied);
     const int64_t previous = format.AvgTimePerFrame;
     format.bmiHeader.biHeight = height;
     format.bmiHeader.biWidth = width;

@@ -24,7 +24,7 @@ void writeStatus(LONG* status, LONG value) {
 // Grabber-side failure of a connection whose stream cannot reach us: no
 // output carries the frames (not connected), or no frame can be described.
 LONG connectedTypeResult(const CameraState& state, const plat::camera::CameraInfo& info) {
-  if (!HasCapturePin(info)) return kVfwNotConnected;
+  if (!hasCapturePin(info)) return kVfwNotConnected;
   if (state.connection->Width() <= 0 || state.connection->Height() <= 0 || state.connection->ImageSize() <= 0)
     return E_FAIL;
   return S_OK;
@@ -53,12 +53,12 @@ void takeGeometry(CameraState& state) {
 DLL_EXPORT LONG WINAPI CameraInit(void) { return vekmath::tApartments++ == 0 ? S_OK : S_FALSE; }
 
 DLL_EXPORT void WINAPI CameraExit(void) {
-  vekmath::FreeCompressorSettings();
+  vekmath::freeCompressorSettings();
   if (vekmath::tApartments > 0) --vekmath::tApartments;
 }
 
 DLL_EXPORT LONG WINAPI SelectCamera(LONG index) {
-  vekmath::CameraState& state = vekmath::Camera();
+  vekmath::CameraState& state = vekmath::cameraState();
   std::lock_guard<std::mutex> lock(state.mutex);
   state.selected = index;
   return index;
@@ -66,10 +66,10 @@ DLL_EXPORT LONG WINAPI SelectCamera(LONG index) {
 
 DLL_EXPORT void WINAPI OpenCamera(HWND window, const char* folder, LONG height, LONG width, LONG* status) {
   using namespace vekmath;
-  CameraState& state = Camera();
+  CameraState& state = cameraState();
   std::lock_guard<std::mutex> lock(state.mutex);
   // One connection at a time: a second would feed the same callback.
-  DisconnectLocked(state);
+  disconnectLocked(state);
   state.stillWindow = window;
   state.requestedHeight = height;
   state.requestedWidth = width;
@@ -100,19 +100,19 @@ DLL_EXPORT void WINAPI OpenCamera(HWND window, const char* folder, LONG height, 
   state.previewDrawing = 1;
   cameraMarks().recording = 0;
   state.callbackEnabled = 1;
-  RunLocked(state);
+  runLocked(state);
   writeStatus(status, 0);
 }
 
 DLL_EXPORT void WINAPI CloseCamera(HWND, LONG*) {
-  vekmath::CameraState& state = vekmath::Camera();
+  vekmath::CameraState& state = vekmath::cameraState();
   std::lock_guard<std::mutex> lock(state.mutex);
-  vekmath::DisconnectLocked(state);
+  vekmath::disconnectLocked(state);
 }
 
 DLL_EXPORT void WINAPI GetCameraControl(intptr_t* control) {
   if (control == nullptr) return;
-  vekmath::CameraState& state = vekmath::Camera();
+  vekmath::CameraState& state = vekmath::cameraState();
   std::lock_guard<std::mutex> lock(state.mutex);
   *control = reinterpret_cast<intptr_t>(state.connection.get());
 }

@@ -2,7 +2,7 @@
 
 namespace vekmath {
 
-VIDEO_STREAM_CONFIG_CAPS CapsOf(const plat::camera::FrameSize& size) {
+VIDEO_STREAM_CONFIG_CAPS capsOf(const plat::camera::FrameSize& size) {
   VIDEO_STREAM_CONFIG_CAPS caps{};
   caps.guid = FORMAT_VideoInfo;
   caps.InputSize = {size.width, size.height};
@@ -13,7 +13,7 @@ VIDEO_STREAM_CONFIG_CAPS CapsOf(const plat::camera::FrameSize& size) {
   return caps;
 }
 
-VIDEOINFOHEADER CurrentFormat(const plat::camera::Connection& connection, const plat::camera::CameraInfo& info,
+VIDEOINFOHEADER currentFormat(const plat::camera::Connection& connection, const plat::camera::CameraInfo& info,
                               int64_t interval) {
   VIDEOINFOHEADER format{};
   const int32_t width = connection.Width(), height = connection.Height();

@@ -16,11 +16,11 @@ inline constexpr int32_t kCapsRecordSize = sizeof(VIDEO_STREAM_CONFIG_CAPS);
 // 30 frames a second, what every size request asks for.
 inline constexpr int64_t kRequestedInterval = 333333;
 
-VIDEO_STREAM_CONFIG_CAPS CapsOf(const plat::camera::FrameSize& size);
+VIDEO_STREAM_CONFIG_CAPS capsOf(const plat::camera::FrameSize& size);
 
 // The format the connection delivers now. `interval` is the frame interval
 // last applied, 0 when none was: the camera's fastest for that size then.
-VIDEOINFOHEADER CurrentFormat(const plat::camera::Connection& connection, const plat::camera::CameraInfo& info,
+VIDEOINFOHEADER currentFormat(const plat::camera::Connection& connection, const plat::camera::CameraInfo& info,
                               int64_t interval);
 
 // The capability fields that the camera list and the size trace write, in

@@ -7,6 +7,7 @@
 #include <mutex>
 #include <string>
 
+#include "acquisition/library_object.h"
 #include "vekmath.h"
 
 namespace {
@@ -23,10 +24,7 @@ struct Settings {
   bool tooLong = false;
 };
 
-Settings& settings() {
-  static auto* s = new Settings;
-  return *s;
-}
+Settings& settings() { return vekmath::libraryObject<Settings>(); }
 
 }  // namespace
 

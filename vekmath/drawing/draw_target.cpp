@@ -6,11 +6,6 @@
 
 namespace vekmath {
 
-DrawTarget& drawTarget() {
-  static DrawTarget target;
-  return target;
-}
-
 void DrawTarget::recompute() {
   frame.xMin = xMin;
   frame.yMin = yMin;

@@ -15,11 +15,6 @@ LONG handleValue(const void* handle) { return static_cast<LONG>(reinterpret_cast
 
 }  // namespace
 
-GraphTable& graphTable() {
-  static GraphTable table;
-  return table;
-}
-
 GraphRecord* findGraph(LONG graph) {
   GraphTable& t = graphTable();
   for (LONG i = 1; i < t.count; ++i)

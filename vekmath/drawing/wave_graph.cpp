@@ -7,11 +7,6 @@
 
 namespace vekmath {
 
-WaveGraph& waveGraph() {
-  static WaveGraph* instance = new WaveGraph;
-  return *instance;
-}
-
 bool WaveGraph::drawable() const {
   auto positive = [](double v) { return std::isfinite(v) && v > 0.0; };
   return live && dc.get() != nullptr && width > 0 && height > 0 && span > 0 && !points.empty() &&

@@ -52,7 +52,7 @@ void record(const CameraState& camera, double sampleTime, uint8_t* pixels) {
 }  // namespace
 
 void BufferCB(double sampleTime, uint8_t* pixels, long length) {
-  CameraState& camera = Camera();
+  CameraState& camera = cameraState();
   const CameraMarks& marks = cameraMarks();
   if (marks.recording.load() == 1) takeBoardPosition();
   serveGrab(camera);

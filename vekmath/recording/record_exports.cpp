@@ -24,7 +24,7 @@ std::string text(const char* s) { return s != nullptr ? std::string(s) : std::st
 
 // Whether a camera is connected, and its base folder then.
 bool connectedBase(std::string& base) {
-  CameraState& camera = Camera();
+  CameraState& camera = cameraState();
   std::lock_guard<std::mutex> hold(camera.mutex);
   base = camera.baseFolder;
   return camera.connection != nullptr;
@@ -39,7 +39,7 @@ using namespace vekmath;
 
 DLL_EXPORT LONG WINAPI StartRecord(const char* videoPath, const char* secondText, const char* frameTimePath) {
   RecordingState& rec = recordingState();
-  CameraState& camera = Camera();
+  CameraState& camera = cameraState();
   CameraMarks& marks = cameraMarks();
   marks.recording.store(0);  // no frame of the recording before goes to the new file
   rec.captureStopped.store(0);
@@ -54,7 +54,7 @@ DLL_EXPORT LONG WINAPI StartRecord(const char* videoPath, const char* secondText
     rec.stillsFolder = stillsFolderName(base);
   }
   if (connected) renewStillsFolder(base, camera.stillWindow);
-  StopCamera();
+  stopCamera();
   {
     OpenVideoStream hold;
     rec.clearTables();
@@ -63,18 +63,18 @@ DLL_EXPORT LONG WINAPI StartRecord(const char* videoPath, const char* secondText
   camera.callbackEnabled.store(1);
   marks.recording.store(1);
   camera.previewDrawing.store(1);
-  return RunCamera();
+  return runCamera();
 }
 
 DLL_EXPORT void WINAPI EndRecord(LONG keepCallback, LONG keepPreview, LONG) {
   RecordingState& rec = recordingState();
-  CameraState& camera = Camera();
+  CameraState& camera = cameraState();
   camera.callbackEnabled.store(keepCallback != 0 ? 1 : 0);
   camera.previewDrawing.store(keepPreview != 0 ? 1 : 0);
   cameraMarks().recording.store(0);
   rec.wait(100);
   CloseAviStream();
-  StopCamera();
+  stopCamera();
   rec.wait(100);
   SamplingConfig& cfg = config();
   if (cfg.periodUs == 0) cfg.periodUs = 1;
@@ -121,7 +121,7 @@ DLL_EXPORT void WINAPI GetCaptureTimes(LONG* positions, LONG* blockTimes, double
   if (frameTimes != nullptr) std::memcpy(frameTimes, rec.times, frames * sizeof(double));
   if (blockTimes != nullptr)
     std::memcpy(blockTimes, cameraMarks().blockTimes, static_cast<size_t>(storedBlocks()) * sizeof(LONG));
-  if (grabbed != nullptr) *grabbed = Camera().lastGrabbed.load();
+  if (grabbed != nullptr) *grabbed = cameraState().lastGrabbed.load();
 }
 
 DLL_EXPORT void WINAPI GetLastStatus(LONG* status) {

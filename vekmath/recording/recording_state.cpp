@@ -4,6 +4,8 @@
 #include <cstring>
 #include <limits>
 
+#include "acquisition/library_object.h"
+
 namespace vekmath {
 namespace {
 
@@ -14,10 +16,7 @@ int32_t saturated(int64_t v) {
 
 }  // namespace
 
-RecordingState& recordingState() {
-  static RecordingState state;
-  return state;
-}
+RecordingState& recordingState() { return libraryObject<RecordingState>(); }
 
 void RecordingState::clearTables() {
   std::memset(positions, 0, sizeof(positions));

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+#include "acquisition/library_object.h"
+
 namespace vekmath {
 namespace {
 
@@ -16,10 +18,7 @@ struct VideoFile {
   COMPVARS compressor{};
 };
 
-VideoFile& videoFile() {
-  static VideoFile state;
-  return state;
-}
+VideoFile& videoFile() { return libraryObject<VideoFile>(); }
 
 constexpr DWORD kDivx = mmioFOURCC('D', 'I', 'V', 'X');
 
@@ -111,7 +110,7 @@ void CloseAviStream() {
   closeLocked(v);
 }
 
-void FreeCompressorSettings() {
+void freeCompressorSettings() {
   VideoFile& v = videoFile();
   std::lock_guard<std::mutex> hold(v.lock);
   if (v.compressor.cbSize != 0) ICCompressorFree(&v.compressor);

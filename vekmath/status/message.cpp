@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "acquisition/library_object.h"
 #include "vekmath.h"
 
 namespace vekmath {
@@ -27,10 +28,7 @@ struct MessageBuffer {
   }
 };
 
-MessageBuffer& messageBuffer() {
-  static MessageBuffer buffer;
-  return buffer;
-}
+MessageBuffer& messageBuffer() { return libraryObject<MessageBuffer>(); }
 
 }  // namespace
 

@@ -25,7 +25,7 @@
 namespace {
 
 using cameratest::CameraFixture;
-using vekmath::Camera;
+using vekmath::cameraState;
 using wavetest::TestWindow;
 
 constexpr int kWidth = 320, kHeight = 240;  // the preview window
@@ -66,9 +66,9 @@ TEST_F(CameraTest, ConnectsTheSelectedCameraAtTheAskedSizeOrItsOwn) {
   } cases[] = {{480, 640, 640, 480}, {100, 100, 320, 240}, {0, 0, 320, 240}, {240, 320, 320, 240}};
   for (const auto& k : cases) {
     SCOPED_TRACE(std::to_string(k.width) + "x" + std::to_string(k.height));
-    Camera().defaultAviLength = 0;
+    cameraState().defaultAviLength = 0;
     ASSERT_EQ(open(k.height, k.width), 0);
-    const vekmath::CameraState& s = Camera();
+    const vekmath::CameraState& s = cameraState();
     EXPECT_EQ(s.width, k.gotWidth);
     EXPECT_EQ(s.height, k.gotHeight);
     EXPECT_EQ(s.imageSize, plat::camera::RowBytes(k.gotWidth) * k.gotHeight);
@@ -162,15 +162,15 @@ TEST_F(CameraTest, WaitNextFrameReturnsOnceServedOrAfterItsTimeOut) {
   std::thread stepper([&] {
     while (!done) simcamera::StepFrames(1);
   });
-  const int32_t grabbed = Camera().lastGrabbed.load();
+  const int32_t grabbed = cameraState().lastGrabbed.load();
   EXPECT_EQ(WaitNextFrame(), 0);
-  EXPECT_EQ(Camera().lastGrabbed.load(), grabbed + 1);
+  EXPECT_EQ(cameraState().lastGrabbed.load(), grabbed + 1);
   done = true;
   stepper.join();
 
   CloseCamera(nullptr, nullptr);
   EXPECT_EQ(WaitNextFrame(), 1);  // no stream: never served
-  EXPECT_EQ(Camera().grabRequest.load(), 0);
+  EXPECT_EQ(cameraState().grabRequest.load(), 0);
   vekmath::gFrameWaitMs = vekmath::kFrameWaitMs;
 }
 
@@ -181,7 +181,7 @@ TEST_F(CameraTest, GetCameraControlWritesAWholePointer) {
   ASSERT_TRUE(simcamera::InstallCamera(0, named("cam")));
   ASSERT_EQ(open(kHeight, kWidth), 0);
   GetCameraControl(&control);
-  EXPECT_EQ(control, reinterpret_cast<intptr_t>(Camera().connection.get()));
+  EXPECT_EQ(control, reinterpret_cast<intptr_t>(cameraState().connection.get()));
 }
 
 // Failures go to the debug output; the message buffer is the acquisition's.
@@ -269,7 +269,7 @@ TEST_F(CameraTest, TheLibrarysDetachEndsTheCameraStream) {
   ASSERT_EQ(simcamera::StepFrames(1), 1);
   vekmath::detachLibrary();
   EXPECT_EQ(simcamera::StepFrames(1), 0);
-  EXPECT_FALSE(Camera().connection);
+  EXPECT_FALSE(cameraState().connection);
 }
 
 }  // namespace

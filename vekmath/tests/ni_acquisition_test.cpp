@@ -47,7 +47,7 @@ TEST_F(NiStandIn, CreatesTheTaskAsTheBoardCodeAsks) {
     EXPECT_TRUE(logged(c.timingCall)) << log();
     EXPECT_EQ(logged("DAQmxCfgDigEdgeStartTrig(PFI0,10280)"), c.triggerChannel > 0);
     EXPECT_EQ(logged("DAQmxRegisterEveryNSamplesEvent(1,500,0,callback)"), c.triggerChannel > 0);
-    EXPECT_EQ(config().samplingMode, c.triggerChannel > 0 ? 1 : 0);
+    EXPECT_EQ(config().samplingMode, c.triggerChannel > 0 ? SamplingMode::kTriggeredBlock : SamplingMode::kContinuous);
     // One export per process, to the first device's terminal.
     EXPECT_EQ(logged("DAQmxExportSignal(12487,/Dev2/pfi4)"), &c == &cases[0]);
   }

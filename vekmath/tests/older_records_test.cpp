@@ -93,9 +93,11 @@ TEST_F(OlderSetup, OpensSetsTheRangeAndFillsTheRecordOfItsMode) {
     LONG trigger;
     LONG offset;
     uint16_t mode;
-    int32_t samplingMode;
+    SamplingMode samplingMode;
   };
-  const Case cases[] = {{0, 0, 4, 0}, {1, 5, 2, 1}, {1, -10, 3, 1}};
+  constexpr SamplingMode kContinuous = SamplingMode::kContinuous;
+  constexpr SamplingMode kTriggered = SamplingMode::kTriggeredBlock;
+  const Case cases[] = {{0, 0, 4, kContinuous}, {1, 5, 2, kTriggered}, {1, -10, 3, kTriggered}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
     const std::size_t before = morvel_.calls().size();

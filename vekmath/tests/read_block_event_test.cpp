@@ -38,7 +38,7 @@ TEST_F(ReadBlockEventTest, EachCallHandsOutOneEventWindow) {
   LONG status = -1;
   SetupSampling(1, list, 50, 1, 1000, 0, 1, 500, 1000, &status);
   ASSERT_EQ(status, 0);
-  ASSERT_EQ(config().samplingMode, 2);
+  ASSERT_EQ(config().samplingMode, SamplingMode::kEvent);
   StartSampling(&status);
   ASSERT_EQ(status, 0);
   std::vector<SHORT> block(50, 7);

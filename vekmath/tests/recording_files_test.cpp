@@ -58,9 +58,9 @@ TEST_F(RecordingTest, TheStillsFolderIsRenewedOnlyUnderTheCameraBaseFolder) {
     const std::filesystem::path still = root_ + c.still;
     std::filesystem::create_directories(still.parent_path());
     std::ofstream(still) << "old";
-    Camera().baseFolder = c.base;
-    if (c.connected) Camera().connection = std::make_unique<StandInConnection>();
-    else Camera().connection.reset();
+    cameraState().baseFolder = c.base;
+    if (c.connected) cameraState().connection = std::make_unique<StandInConnection>();
+    else cameraState().connection.reset();
     start();
     end();
     EXPECT_EQ(std::filesystem::exists(still), !c.renewed) << c.base;

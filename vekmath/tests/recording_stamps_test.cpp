@@ -102,9 +102,9 @@ TEST_F(RecordingTest, GrabsAreNumberedAndBlockTimesKeptAsStamped) {
   start();
   for (int b = 0; b < 3; ++b) ReadBlock(block.data(), 10, nullptr, nullptr);
   for (int g = 0; g < 2; ++g) {
-    Camera().grabRequest.store(1);
+    cameraState().grabRequest.store(1);
     frame(g);
-    EXPECT_EQ(Camera().grabRequest.load(), 0);
+    EXPECT_EQ(cameraState().grabRequest.load(), 0);
   }
   LONG frames = 0;
   const LONG blocks = GetCaptureCounts(&frames, nullptr);

@@ -75,7 +75,7 @@ class BoardCountTest : public vendorbtest::VendorBBoard {};
 // after the board is gone.
 TEST_F(BoardCountTest, FramesTakeTheBoardsCountAndLeaveTheLastStatus) {
   recordingState().wait = [](uint32_t) {};
-  Camera().imageSize = kImageSize;
+  cameraState().imageSize = kImageSize;
   std::vector<uint8_t> pixels(kImageSize);
   ASSERT_EQ(setUp(5, "SKORRA1", 2), 0);
   ASSERT_EQ(start(), 0);

@@ -56,11 +56,11 @@ TEST_F(SimulatedBoardTest, ConfigureSetsZeroResolutionModeAndList) {
   setUp(100);
   EXPECT_EQ(selection().zeroOffset, 32768);
   EXPECT_EQ(selection().resolution, 16);
-  EXPECT_EQ(config().samplingMode, 0);
+  EXPECT_EQ(config().samplingMode, SamplingMode::kContinuous);
   EXPECT_EQ(config().channelList[1], 6);
   SetupSampling3(1);
   setUp(100);
-  EXPECT_EQ(config().samplingMode, 2);
+  EXPECT_EQ(config().samplingMode, SamplingMode::kEvent);
   SetupSampling3(0);
 }
 

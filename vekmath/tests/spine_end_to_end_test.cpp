@@ -112,7 +112,7 @@ TEST_F(SpineEndToEnd, SquareWaveGivesOneEventPerRisingEdge) {
   // windows of 100 scans that begin 50 scans before the edge.
   SetupSampling(2, kList, 100, 10, 100, -50, 2, 500, 1000, &status);
   ASSERT_EQ(status, 0);
-  EXPECT_EQ(config().samplingMode, 2);
+  EXPECT_EQ(config().samplingMode, SamplingMode::kEvent);
   StartSampling(&status);
   ASSERT_EQ(status, 0);
   ASSERT_TRUE(waitFor([] { return triggerEvents().completedCount() >= 4; }));

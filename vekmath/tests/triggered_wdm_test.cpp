@@ -119,7 +119,7 @@ TEST_F(TriggeredWdm, TheBoardWithoutTheFlagKeepsTheThread) {
   const SHORT list[32] = {1};
   LONG status = -1, running = -1;
   SetupSampling(1, list, kScans, 10, 1000, 0, 1, 100, 50, &status);
-  ASSERT_EQ(config().samplingMode, 1);
+  ASSERT_EQ(config().samplingMode, SamplingMode::kTriggeredBlock);
   StartSampling(&status);
   ASSERT_EQ(status, 0) << messageText();
   EXPECT_NE(ring().thread.load(), nullptr);

@@ -35,7 +35,7 @@ class VendorBRun : public VendorBBoard, public ::testing::WithParamInterface<LON
 TEST_P(VendorBRun, BlocksCarryTheBoardSignalInOrder) {
   ASSERT_EQ(setUp(GetParam(), "SKORRA1", kChannels), 0) << messageText();
   EXPECT_EQ(selection().zeroOffset, 32768);
-  EXPECT_EQ(config().samplingMode, 0);
+  EXPECT_EQ(config().samplingMode, SamplingMode::kContinuous);
   ASSERT_EQ(start(), 0) << messageText();
   EXPECT_EQ(ring().running.load(), 1);
   EXPECT_EQ(ring().thread.load(), nullptr);

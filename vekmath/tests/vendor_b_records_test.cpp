@@ -38,7 +38,7 @@ TEST(VendorBNormalRecord, EventCountStaysWithinOneAndTheSampleCount) {
 TEST(VendorBNormalRecord, TriggeredBlockUsesLevelAInVolts) {
   SamplingConfig cfg;
   configure(cfg, 2, 400, 1000);
-  cfg.samplingMode = 1;
+  cfg.samplingMode = SamplingMode::kTriggeredBlock;
   cfg.triggerChannel = 1;
   cfg.levelA = 1000;
   cfg.levelB = 1200;
@@ -104,7 +104,7 @@ TEST(VendorBBusMasterRecord, TriggeredBlockUsesLevelBOnBothTriggers) {
   SamplingConfig cfg;
   SkBmSamplingConfig rec{};
   configure(cfg, 2, 400, 1000);
-  cfg.samplingMode = 1;
+  cfg.samplingMode = SamplingMode::kTriggeredBlock;
   cfg.triggerChannel = 2;
   cfg.levelA = 100;
   cfg.levelB = -2048;

@@ -71,7 +71,7 @@ class VideoFiles : public ::testing::Test {
   void SetUp() override {
     std::filesystem::create_directories(dir_ + "/c/Cam/BMP");
     ::setenv("ORVANE_ROOT", dir_.c_str(), 1);
-    vekmath::CameraState& camera = vekmath::Camera();
+    vekmath::CameraState& camera = vekmath::cameraState();
     camera.baseFolder = "C:\\Cam\\";
     camera.width = kWidth;
     camera.height = kHeight;
@@ -80,8 +80,8 @@ class VideoFiles : public ::testing::Test {
   }
   void TearDown() override {
     vekmath::CloseAviStream();
-    vekmath::Camera().baseFolder.clear();
-    vekmath::Camera().imageSize = 0;
+    vekmath::cameraState().baseFolder.clear();
+    vekmath::cameraState().imageSize = 0;
     ::unsetenv("ORVANE_ROOT");
   }
   std::string path(const char* name) const { return dir_ + "/c/" + name; }
@@ -115,7 +115,7 @@ TEST_F(VideoFiles, ReadAviFramesPaintsTheFirstVideoStreamOfLowestPriorityPastThe
                                 {streamtypeVIDEO, 1, 20},
                                 {streamtypeVIDEO, 1, 30}});
   Painted painted;
-  EXPECT_EQ(vekmath::PaintAviFrame("C:\\mixed.avi", 1, painted.painter()), 0);
+  EXPECT_EQ(vekmath::paintAviFrame("C:\\mixed.avi", 1, painted.painter()), 0);
   EXPECT_EQ(painted.header.biWidth, kWidth);
   EXPECT_EQ(painted.pixels, pattern(21));
 }
@@ -135,7 +135,7 @@ TEST_F(VideoFiles, ReadAviFramesReportsEveryFileItCannotPaint) {
                {"C:\\video.avi", -1, AVIERR_NODATA}};
   for (const auto& c : cases) {
     Painted painted;
-    EXPECT_EQ(vekmath::PaintAviFrame(c.file, c.frame, painted.painter()), c.expected) << c.file << " " << c.frame;
+    EXPECT_EQ(vekmath::paintAviFrame(c.file, c.frame, painted.painter()), c.expected) << c.file << " " << c.frame;
     EXPECT_TRUE(painted.pixels.empty()) << c.file;
   }
 }
@@ -186,7 +186,7 @@ TEST_F(VideoFiles, WriteAviFromBitmapsAppendsTheStillsAndClosesTheFile) {
     EXPECT_EQ(info.dwLength, c.frames);
     if (c.frames == 0) continue;
     Painted painted;
-    ASSERT_EQ(vekmath::PaintAviFrame(name.c_str(), static_cast<LONG>(c.frames - 1), painted.painter()), 0);
+    ASSERT_EQ(vekmath::paintAviFrame(name.c_str(), static_cast<LONG>(c.frames - 1), painted.painter()), 0);
     EXPECT_LT(difference(painted.pixels.data(), pattern(static_cast<int>(c.frames - 1) * 2)), 8.0);
   }
 }

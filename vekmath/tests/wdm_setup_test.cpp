@@ -64,7 +64,7 @@ TEST_F(WdmSetup, CallsInOrderPerCodeAndTrigger) {
   struct Case {
     Params setup;
     Calls calls;
-    int32_t mode;
+    SamplingMode mode;
     int32_t scanClock;
   };
   const Case cases[] = {
@@ -72,26 +72,26 @@ TEST_F(WdmSetup, CallsInOrderPerCodeAndTrigger) {
        concat({kOpen, kTypes,
                {"XanSetAiSamplingClock(1,1000)", "XanSetAiScanClock(1,2)", "XanSetAiStartTrigger(1,0)"},
                kStopByCommand, kTail}),
-       0, 2},
+       SamplingMode::kContinuous, 2},
       {{10, 5000, 20000, 2, -100, 100, 50},
        concat({kOpen, kSequence, kTypes,
                {"XanSetAiSamplingClock(1,20000)", "XanSetAiScanClock(1,1638)", "XanSetAiStartTrigger(1,0)",
                 "XanSetAiStopLevel(1,1,32868,2)", "XanSetAiStopTimes(1,1001)", "XanSetAiStopDelayTimes(1,901)",
                 "XanSetAiStopTrigger(1,3)"},
                kTail}),
-       1, 1638},
+       SamplingMode::kTriggeredBlock, 1638},
       {{21, 10, 1000, -1, 0, -200, 0},
        concat({kOpen, kSequence, kTypes,
                {"XanSetAiSamplingClock(1,1000)", "XanSetAiScanClock(1,10)", "XanSetAiStartTrigger(1,0)"},
                kStopByCommand, kTail}),
-       0, 10},
+       SamplingMode::kContinuous, 10},
       {{11, 10, 1000, 1, 0, -200, 0},
        concat({kOpen, kSequence, kTypes,
                {"XanSetAiSamplingClock(1,1000)", "XanSetAiScanClock(1,10)", "XanSetAiStartTrigger(1,0)",
                 "XanSetAiStopLevel(1,0,32568,1)", "XanSetAiStopTimes(1,1000)", "XanSetAiStopDelayTimes(1,1000)",
                 "XanSetAiStopTrigger(1,3)"},
                kTail}),
-       1, 10},
+       SamplingMode::kTriggeredBlock, 10},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.setup.code);

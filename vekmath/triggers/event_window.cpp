@@ -1,5 +1,6 @@
 // The block reader's way to the trigger events: the process ring and the
 // event-window buffer.
+#include "acquisition/library_state.h"
 #include "acquisition/ring.h"
 #include "triggers/trigger_events.h"
 
@@ -10,10 +11,6 @@ TakenEvent takeNextEventWindow(uint16_t* dest, std::size_t capacity) {
   return triggerEvents().take(r.samples, r.length.load(), dest, capacity);
 }
 
-uint16_t* eventWindowBuffer() {
-  // Static and untouched until used: zero pages cost nothing.
-  static uint16_t buffer[kEventWindowCapacity];
-  return buffer;
-}
+uint16_t* eventWindowBuffer() { return library().eventWindow; }
 
 }  // namespace vekmath

@@ -120,12 +120,6 @@ TriggerFlags TriggerEvents::flagsSnapshot() const {
   return detector_.flags();
 }
 
-TriggerEvents& triggerEvents() {
-  // Leaked: the detach at process exit may still empty it.
-  static TriggerEvents* instance = new TriggerEvents;
-  return *instance;
-}
-
 TriggerSettings currentTriggerSettings() {
   const SamplingConfig& cfg = config();
   TriggerSettings s;

@@ -10,7 +10,7 @@
 
 namespace vekmath {
 
-LONG PaintAviFrame(const char* path, LONG frame, const FramePainter& paint) {
+LONG paintAviFrame(const char* path, LONG frame, const FramePainter& paint) {
   PAVIFILE opened = nullptr;
   const HRESULT open = AVIFileOpenA(&opened, path, OF_SHARE_DENY_NONE, nullptr);
   if (open != AVIERR_OK) return open;
@@ -49,7 +49,7 @@ LONG PaintAviFrame(const char* path, LONG frame, const FramePainter& paint) {
 }  // namespace vekmath
 
 DLL_EXPORT LONG WINAPI ReadAviFrames(HWND window, const char* path, LONG frame) {
-  return vekmath::PaintAviFrame(path, frame, [window](const uint8_t* pixels, const BITMAPINFOHEADER& header) {
+  return vekmath::paintAviFrame(path, frame, [window](const uint8_t* pixels, const BITMAPINFOHEADER& header) {
     vekmath::DrawFrame(window, pixels, header);
   });
 }

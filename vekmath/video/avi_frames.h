@@ -11,6 +11,6 @@ namespace vekmath {
 using FramePainter = std::function<void(const uint8_t* pixels, const BITMAPINFOHEADER& header)>;
 
 // ReadAviFrames with the painting left to `paint`; the same results.
-LONG PaintAviFrame(const char* path, LONG frame, const FramePainter& paint);
+LONG paintAviFrame(const char* path, LONG frame, const FramePainter& paint);
 
 }  // namespace vekmath

@@ -46,7 +46,7 @@ bool videoFileOpen() { return vekmath::OpenVideoStream().stream() != nullptr; }
 
 DLL_EXPORT void WINAPI WriteAviFromBitmaps(LONG count, const char*) {
   if (!videoFileOpen()) return;
-  vekmath::CameraState& camera = vekmath::Camera();
+  vekmath::CameraState& camera = vekmath::cameraState();
   std::vector<uint8_t> pixels(static_cast<size_t>(camera.imageSize > 0 ? camera.imageSize : 0), 0);
   for (LONG n = 0; n < count; ++n) {
     StillFile still(stillPath(camera.baseFolder, n));

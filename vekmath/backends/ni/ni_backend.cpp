@@ -15,6 +15,7 @@
 #include <string>
 
 #include "acquisition/backend.h"
+#include "acquisition/library_object.h"
 #include "acquisition/ring.h"
 #include "acquisition/sampling_config.h"
 #include "acquisition/selection.h"
@@ -122,7 +123,7 @@ class NiDaqmxBackEnd final : public BackEnd {
 
   int32_t start(const SamplingConfig& cfg, bool& useThread) override {
     // A level-triggered block is acquired by the block reader, per call.
-    useThread = cfg.samplingMode != 1;
+    useThread = cfg.samplingMode != SamplingMode::kTriggeredBlock;
     return 0;
   }
 
@@ -197,12 +198,12 @@ int32_t NiDaqmxBackEnd::configure(SamplingConfig& cfg, const int16_t* channelLis
 
   const bool usable = createAnalogTask(s, cfg, row != nullptr ? row->terminal : kTermDefault, status);
   if (cfg.detectTriggers == 1) {
-    cfg.samplingMode = 2;
+    cfg.samplingMode = SamplingMode::kEvent;
   } else {
-    cfg.samplingMode = cfg.triggerChannel > 0 ? 1 : 0;
+    cfg.samplingMode = cfg.triggerChannel > 0 ? SamplingMode::kTriggeredBlock : SamplingMode::kContinuous;
   }
   // Without a usable task there is nothing to trigger or to call back.
-  if (cfg.samplingMode == 1 && usable) {
+  if (cfg.samplingMode == SamplingMode::kTriggeredBlock && usable) {
     TaskHandle task = s.analog.load();
     keepFailure(callNi<NiEntry::CfgDigEdgeStartTrig>(task, "PFI0", kValRising), status);
     keepFailure(callNi<NiEntry::RegisterEveryNSamplesEvent>(task, kValAcquiredIntoBuffer,
@@ -243,9 +244,6 @@ int32_t NiDaqmxBackEnd::fetch(uint16_t* dest, int32_t channels, int32_t maxScans
 
 }  // namespace
 
-BackEnd& niDaqmxBackEnd() {
-  static NiDaqmxBackEnd* instance = new NiDaqmxBackEnd;
-  return *instance;
-}
+BackEnd& niDaqmxBackEnd() { return libraryObject<NiDaqmxBackEnd>(); }
 
 }  // namespace vekmath

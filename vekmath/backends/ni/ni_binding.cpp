@@ -1,10 +1,9 @@
 #include "backends/ni/ni_binding.h"
 
+#include "acquisition/library_object.h"
+
 namespace vekmath {
 
-NiDaqmxBinding& niDaqmx() {
-  static NiDaqmxBinding instance;
-  return instance;
-}
+NiDaqmxBinding& niDaqmx() { return libraryObject<NiDaqmxBinding>(); }
 
 }  // namespace vekmath

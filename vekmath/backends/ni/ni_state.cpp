@@ -2,15 +2,13 @@
 
 #include <string>
 
+#include "acquisition/library_object.h"
 #include "backends/ni/status_texts.h"
 #include "status/status_texts.h"
 
 namespace vekmath {
 
-NiState& niState() {
-  static NiState* instance = new NiState;
-  return *instance;
-}
+NiState& niState() { return libraryObject<NiState>(); }
 
 bool niDaqmxBound() { return niDaqmx().module.load() != nullptr; }
 

@@ -3,6 +3,7 @@
 #include "backends/none/none_backend.h"
 
 #include "acquisition/backend.h"
+#include "acquisition/library_object.h"
 
 namespace vekmath {
 namespace {
@@ -11,11 +12,8 @@ class NoBackEnd final : public BackEnd {};
 
 }  // namespace
 
-BackEnd& noBackEnd() {
-  // Leaked rather than destroyed, like every back end, so that the detach
-  // at process exit can still stop and close it.
-  static NoBackEnd* instance = new NoBackEnd;
-  return *instance;
-}
+// Kept for the process, like every back end, so that the detach at process
+// exit can still stop and close it.
+BackEnd& noBackEnd() { return libraryObject<NoBackEnd>(); }
 
 }  // namespace vekmath

@@ -2,20 +2,22 @@
 
 #include <windows.h>
 
+#include "acquisition/library_object.h"
+
 namespace vekmath {
 namespace {
 
-HMODULE& morvelModule() {
-  static HMODULE module = nullptr;
-  return module;
-}
+// The table and the library it was taken from.
+struct MorvelLibrary {
+  MorvelBinding table;
+  HMODULE module = nullptr;
+};
+
+HMODULE& morvelModule() { return libraryObject<MorvelLibrary>().module; }
 
 }  // namespace
 
-MorvelBinding& morvel() {
-  static MorvelBinding* table = new MorvelBinding;
-  return *table;
-}
+MorvelBinding& morvel() { return libraryObject<MorvelLibrary>().table; }
 
 // The library exports these by ordinal only: its names are not part of
 // the contract.

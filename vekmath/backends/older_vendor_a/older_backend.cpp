@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "acquisition/backend.h"
+#include "acquisition/library_object.h"
 #include "acquisition/ring.h"
 #include "acquisition/sampling_config.h"
 #include "acquisition/selection.h"
@@ -41,10 +42,7 @@ struct OlderState {
   OlderBoardRecords records;
 };
 
-OlderState& state() {
-  static OlderState* instance = new OlderState;
-  return *instance;
-}
+OlderState& state() { return libraryObject<OlderState>(); }
 
 // The values of one read, before they go into the ring sample by sample: a
 // read is never more than the ring's slack.
@@ -111,11 +109,11 @@ class OlderVendorABackEnd final : public BackEnd {
     for (std::size_t i = 0; i < kMaxChannels; ++i) cfg.channelList[i] = static_cast<int16_t>(channelList[i] - 1);
     OlderBoardRecords& records = s.records;
     if (cfg.triggerChannel == 0) {
-      cfg.samplingMode = 0;
+      cfg.samplingMode = SamplingMode::kContinuous;
       records.mode = kFreeRunMode;
       records.freeRun = freeRunRecord(cfg);
     } else {
-      cfg.samplingMode = 1;
+      cfg.samplingMode = SamplingMode::kTriggeredBlock;
       records.mode = cfg.eventOffset >= 0 ? kLevelMode : kLevelBeforeTriggerMode;
       records.level = levelRecord(cfg, sel.zeroOffset);
     }
@@ -125,7 +123,7 @@ class OlderVendorABackEnd final : public BackEnd {
 
   int32_t start(const SamplingConfig& cfg, bool& useThread) override {
     // A level-triggered block is the block reader's.
-    useThread = cfg.samplingMode != 1;
+    useThread = cfg.samplingMode != SamplingMode::kTriggeredBlock;
     return 0;
   }
 
@@ -218,9 +216,6 @@ int32_t OlderVendorABackEnd::fetch(uint16_t* dest, int32_t channels, int32_t max
 
 const OlderBoardRecords& olderBoardRecords() { return state().records; }
 
-BackEnd& olderVendorABackEnd() {
-  static OlderVendorABackEnd* instance = new OlderVendorABackEnd;
-  return *instance;
-}
+BackEnd& olderVendorABackEnd() { return libraryObject<OlderVendorABackEnd>(); }
 
 }  // namespace vekmath

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "acquisition/backend.h"
+#include "acquisition/library_object.h"
 #include "acquisition/sampling_config.h"
 #include "acquisition/selection.h"
 #include "backends/serial/line_parser.h"
@@ -35,10 +36,7 @@ struct SerialState {
   LineParser parser;
 };
 
-SerialState& state() {
-  static SerialState* instance = new SerialState;
-  return *instance;
-}
+SerialState& state() { return libraryObject<SerialState>(); }
 
 int32_t portFailure() {
   setOwnStatusText(kStatusComPort);
@@ -52,7 +50,7 @@ class SerialBackEnd final : public BackEnd {
   int32_t configure(SamplingConfig& cfg, const int16_t* channelList) override {
     SerialState& s = state();
     s.parser.clear();
-    cfg.samplingMode = 0;
+    cfg.samplingMode = SamplingMode::kContinuous;
     std::memcpy(cfg.channelList, channelList, sizeof cfg.channelList);
     if (!s.port.open(selection().deviceName, baud_)) return portFailure();
     return 0;
@@ -117,15 +115,20 @@ int32_t SerialBackEnd::fetch(uint16_t* dest, int32_t channels, int32_t maxScans,
 
 }  // namespace
 
-BackEnd& serialUnitABackEnd() {
-  static SerialBackEnd* instance = new SerialBackEnd(460800, true);
-  return *instance;
-}
+namespace {
 
-BackEnd& serialUnitBBackEnd() {
-  static SerialBackEnd* instance = new SerialBackEnd(115200, false);
-  return *instance;
-}
+// The two units differ in their line speed and in whether they take commands.
+struct UnitA {
+  SerialBackEnd backEnd{460800, true};
+};
+struct UnitB {
+  SerialBackEnd backEnd{115200, false};
+};
+
+}  // namespace
+
+BackEnd& serialUnitABackEnd() { return libraryObject<UnitA>().backEnd; }
+BackEnd& serialUnitBBackEnd() { return libraryObject<UnitB>().backEnd; }
 
 int64_t serialDroppedLines() { return state().parser.droppedLines(); }
 

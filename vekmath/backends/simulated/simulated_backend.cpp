@@ -11,6 +11,7 @@
 
 #include "acquisition/backend.h"
 #include "acquisition/board_table.h"
+#include "acquisition/library_object.h"
 #include "acquisition/ring.h"
 #include "acquisition/sampling_config.h"
 #include "acquisition/selection.h"
@@ -30,7 +31,7 @@ class SimulatedBackEnd final : public BackEnd {
     static_assert(row->group == BoardGroup::Simulated);
     selection().zeroOffset = row->zeroOffset;
     selection().resolution = row->bits;
-    cfg.samplingMode = cfg.detectTriggers == 1 ? 2 : 0;
+    cfg.samplingMode = cfg.detectTriggers == 1 ? SamplingMode::kEvent : SamplingMode::kContinuous;
     std::memcpy(cfg.channelList, channelList, sizeof cfg.channelList);
     return 0;
   }
@@ -81,9 +82,6 @@ class SimulatedBackEnd final : public BackEnd {
 
 }  // namespace
 
-BackEnd& simulatedBackEnd() {
-  static SimulatedBackEnd* instance = new SimulatedBackEnd;
-  return *instance;
-}
+BackEnd& simulatedBackEnd() { return libraryObject<SimulatedBackEnd>(); }
 
 }  // namespace vekmath

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "acquisition/library_object.h"
 #include "vekmath.h"
 
 namespace vekmath {
@@ -38,10 +39,7 @@ void fillTrig(LONG cycles, LONG n, LONG channel, double (*f)(double)) {
 
 }  // namespace
 
-TestSignals& testSignals() {
-  static TestSignals instance;
-  return instance;
-}
+TestSignals& testSignals() { return libraryObject<TestSignals>(); }
 
 }  // namespace vekmath
 

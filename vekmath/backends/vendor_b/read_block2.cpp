@@ -9,6 +9,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "acquisition/library_object.h"
 #include "acquisition/sampling_config.h"
 #include "acquisition/selection.h"
 #include "backends/vendor_b/status_texts.h"
@@ -40,11 +41,8 @@ struct SingleShot {
   }
 };
 
-SingleShot& singleShot() {
-  // Leaked: nothing at process exit may wait on it.
-  static SingleShot* instance = new SingleShot;
-  return *instance;
-}
+// Kept for the process: nothing at process exit may wait on it.
+SingleShot& singleShot() { return libraryObject<SingleShot>(); }
 
 int32_t fail(SingleShot& s, uint32_t code) {
   s.release();

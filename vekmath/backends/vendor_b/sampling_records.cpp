@@ -64,7 +64,7 @@ float levelVolts(double fullScale, int32_t zero, int16_t level) {
 }
 
 void fillNormalRecord(SkSamplingConfig& rec, const SamplingConfig& cfg, const VendorBBoardRow& board, int32_t zero) {
-  const bool triggered = cfg.samplingMode == 1;
+  const bool triggered = cfg.samplingMode == SamplingMode::kTriggeredBlock;
   rec.channelCount = static_cast<uint32_t>(std::max(cfg.channels, 0));
   fillChannels(rec.channels, cfg, static_cast<uint32_t>(board.rangeCode));
   rec.mode = 2;
@@ -99,7 +99,7 @@ void fillNormalRecord(SkSamplingConfig& rec, const SamplingConfig& cfg, const Ve
 }
 
 int32_t fillBmRecord(SkBmSamplingConfig& rec, const SamplingConfig& cfg, int32_t zero) {
-  const bool triggered = cfg.samplingMode == 1;
+  const bool triggered = cfg.samplingMode == SamplingMode::kTriggeredBlock;
   const int64_t perSecond = int64_t{std::max(cfg.channels, 0)} * cfg.rate;
   int64_t scanFrequency = smallestDivisorFrom(perSecond, kVendorBMasterClock);
   // A frequency below channels x rate would sample slower than asked.

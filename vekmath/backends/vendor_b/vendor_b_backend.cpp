@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "acquisition/backend.h"
+#include "acquisition/library_object.h"
 #include "acquisition/ring.h"
 #include "acquisition/selection.h"
 #include "backends/vendor_b/status_texts.h"
@@ -33,10 +34,7 @@ struct VendorBState {
   SkBmSamplingConfig busMaster{};
 };
 
-VendorBState& state() {
-  static VendorBState* instance = new VendorBState;
-  return *instance;
-}
+VendorBState& state() { return libraryObject<VendorBState>(); }
 
 int32_t failWith(uint32_t code) {
   setVendorBStatusText(code);
@@ -73,7 +71,7 @@ class VendorBBackEnd final : public BackEnd {
     const int32_t zero = 1 << (bits - 1);
     selection().zeroOffset = zero;
     std::memcpy(cfg.channelList, channelList, sizeof cfg.channelList);
-    cfg.samplingMode = cfg.triggerChannel > 0 ? 1 : 0;
+    cfg.samplingMode = cfg.triggerChannel > 0 ? SamplingMode::kTriggeredBlock : SamplingMode::kContinuous;
 
     VendorBState& s = state();
     if (board->busMaster) {
@@ -99,7 +97,7 @@ class VendorBBackEnd final : public BackEnd {
   int32_t start(const SamplingConfig& cfg, bool& useThread) override {
     useThread = false;
     // A triggered block is started by the block reader, one per block.
-    if (cfg.samplingMode == 1) return 0;
+    if (cfg.samplingMode == SamplingMode::kTriggeredBlock) return 0;
     if (SkResult r = SkStartSampling(state().handle.load(), kWaitAtOnce); r != 0) return failWith(r);
     state().fetched.store(0);
     // The board runs on its own; the block reader keeps the run flag.
@@ -147,10 +145,7 @@ class VendorBBackEnd final : public BackEnd {
 
 }  // namespace
 
-BackEnd& vendorBBackEnd() {
-  static VendorBBackEnd* instance = new VendorBBackEnd;
-  return *instance;
-}
+BackEnd& vendorBBackEnd() { return libraryObject<VendorBBackEnd>(); }
 
 HANDLE vendorBHandle() { return state().handle.load(); }
 
@@ -161,7 +156,7 @@ HANDLE vendorBHandle() { return state().handle.load(); }
 int32_t VendorBBackEnd::poll(int32_t channels, int32_t blockScans, bool& slept) {
   VendorBState& s = state();
   HANDLE h = s.handle.load();
-  if (h == nullptr || channels <= 0 || config().samplingMode != 0) return 0;
+  if (h == nullptr || channels <= 0 || config().samplingMode != SamplingMode::kContinuous) return 0;
   int32_t boardState = 0, sampled = 0, unused = 0;
   if (SkResult r = SkGetStatus(h, &boardState, &sampled, &unused); r != 0) return failWith(r);
   if (sampled == s.fetched.load() && boardState != SK_STATE_STOPPED) {

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "acquisition/backend.h"
+#include "acquisition/library_object.h"
 #include "acquisition/ring.h"
 #include "acquisition/sampling_config.h"
 #include "acquisition/selection.h"
@@ -44,10 +45,7 @@ struct WdmState {
   int32_t used = 0;
 };
 
-WdmState& state() {
-  static WdmState* instance = new WdmState;
-  return *instance;
-}
+WdmState& state() { return libraryObject<WdmState>(); }
 
 // Each sample arrives in the low 16 bits of one value. Static and untouched
 // until a fetch writes it, so it costs no memory before a WDM run.
@@ -72,10 +70,10 @@ short stopDirection(int16_t levelB, int16_t levelA) {
 // earlier run does not stay.
 int32_t configureStop(SamplingConfig& cfg, short id) {
   if (cfg.triggerChannel <= 0) {
-    cfg.samplingMode = 0;
+    cfg.samplingMode = SamplingMode::kContinuous;
     return callHalvik<&H::XanSetAiStopTrigger>(id, kStopByCommand);
   }
-  cfg.samplingMode = 1;
+  cfg.samplingMode = SamplingMode::kTriggeredBlock;
   // A block that starts before the trigger takes one scan more.
   const LONG extra = cfg.eventOffset < 0 ? 1 : 0;
   const LONG level = LONG{cfg.levelB} + kZeroOffset;
@@ -159,7 +157,7 @@ class WdmBackEnd final : public BackEnd {
   int32_t start(const SamplingConfig& cfg, bool& useThread) override {
     // A level-triggered block is the block reader's, for the boards that
     // set the back-end flag; every other run is read by the thread.
-    useThread = !(cfg.samplingMode == 1 && readsTriggeredBlocks());
+    useThread = !(cfg.samplingMode == SamplingMode::kTriggeredBlock && readsTriggeredBlocks());
     return 0;
   }
 
@@ -273,9 +271,6 @@ void setHalvikStatusText(int32_t code) {
   setWdmStatusText(code, text);
 }
 
-BackEnd& wdmBackEnd() {
-  static WdmBackEnd* instance = new WdmBackEnd;
-  return *instance;
-}
+BackEnd& wdmBackEnd() { return libraryObject<WdmBackEnd>(); }
 
 }  // namespace vekmath

@@ -89,7 +89,7 @@ void take(Kept& k) {
   k.keep(t.length);
   k.keep(t.pacing);
 
-  CameraState& cam = Camera();
+  CameraState& cam = cameraState();
   k.keep(cam.stillWindow);
   k.keep(cam.requestedHeight);
   k.keep(cam.requestedWidth);
@@ -119,13 +119,13 @@ void take(Kept& k) {
 
 class RestoreProcessState : public ::testing::EmptyTestEventListener {
   void OnTestStart(const ::testing::TestInfo&) override {
-    cameraWasConnected_ = Camera().connection != nullptr;
+    cameraWasConnected_ = cameraState().connection != nullptr;
     take(kept_);
   }
   void OnTestEnd(const ::testing::TestInfo&) override {
     // What runs goes first: the thread, the board, the camera.
     CloseBoard(nullptr);
-    if (Camera().connection != nullptr && !cameraWasConnected_) CloseCamera(Camera().stillWindow, nullptr);
+    if (cameraState().connection != nullptr && !cameraWasConnected_) CloseCamera(cameraState().stillWindow, nullptr);
     kept_.restore();
   }
   Kept kept_;

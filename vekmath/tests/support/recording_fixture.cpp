@@ -23,7 +23,7 @@ void RecordingTest::SetUp() {
   setenv("ORVANE_ROOT", root_.c_str(), 1);
   unsetenv("ORVANE_VIDEO_COMPRESSORS");
   vekmath::recordingState().wait = [](uint32_t) {};
-  vekmath::CameraState& camera = vekmath::Camera();
+  vekmath::CameraState& camera = vekmath::cameraState();
   camera.width = kWidth;
   camera.height = kHeight;
   camera.imageSize = kImageSize;
@@ -41,7 +41,7 @@ void RecordingTest::TearDown() {
   end();
   wavetest::endRun();
   vekmath::config().lastStatus.store(0);
-  vekmath::Camera().connection.reset();
+  vekmath::cameraState().connection.reset();
   unsetenv("ORVANE_VIDEO_COMPRESSORS");
   std::error_code ignored;
   std::filesystem::current_path(savedCwd_, ignored);
