@@ -16,6 +16,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
@@ -439,6 +440,40 @@ TEST_F(OpenCloseThreadsTest, ADlcloseWaitsForACallbackThatOutlastsItsClose) {
                   return gHeld.returned ? 0 : 3;
                 },
                 &own),
+            0);
+}
+
+// Whether the thread `tid` of this process has ended, while others go on.
+bool threadEnded(pid_t tid) {
+  std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const size_t name = line.rfind(')');
+  return name == std::string::npos || line.compare(name, 3, ") Z") == 0;
+}
+
+// The devices belong to the process: the main thread's end leaves them
+// serving the threads that go on.
+TEST_F(OpenCloseThreadsTest, DevicesServeThreadsThatOutliveTheMainOne) {
+  EXPECT_EQ(inChild([&] {
+              short id = -1;
+              if (init("HVA1", &id) != 0) return 1;
+              std::thread([this, id, main = ::getpid()] {
+                if (!within([main] { return threadEnded(main); })) ::_exit(2);
+                char revision[16] = "";
+                short other = -1;
+                const LONG statuses[] = {
+                    entry<decltype(&XanGetDeviceRevision)>("XanGetDeviceRevision")(id, revision),
+                    init("DEMO0", &other), exitDevice(other), exitDevice(id)};
+                for (int i = 0; i < 4; ++i)
+                  if (statuses[i] != 0) ::_exit(10 + i);
+                ::_exit(0);
+              }).detach();
+              // The thread's end as pthread_exit makes it, without unwinding
+              // through the test framework's frames, which would stop it.
+              ::syscall(SYS_exit, 0);
+              return 3;
+            }),
             0);
 }
 
