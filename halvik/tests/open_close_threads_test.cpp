@@ -486,10 +486,18 @@ constexpr int kExitOfABlockedProcess = 128 + SIGABRT;
 constexpr int kExitOfABlockedProcess = 0;
 #endif
 
+pid_t spawnLinkedExit(int ready, bool onAnotherThread) {
+  std::string fd = std::to_string(ready);
+  char* argv[] = {const_cast<char*>(HALVIK_LINKED_EXIT), fd.data(), const_cast<char*>("thread"), nullptr};
+  if (!onAnotherThread) argv[2] = nullptr;
+  pid_t child = 0;
+  return ::posix_spawn(&child, HALVIK_LINKED_EXIT, nullptr, nullptr, argv, environ) == 0 ? child : -1;
+}
+
 // At process end nothing is unmapped: the exit waits no longer than the
 // close's own wait for a callback that blocks, far less than an unload's,
-// whether the program loaded the library by name or links it. The child
-// writes to `ready` as it sets out to exit.
+// whether the program loaded the library by name or links it, and whichever
+// thread calls the exit. The child writes to `ready` as it sets out to exit.
 TEST_F(OpenCloseThreadsTest, AnExitWaitsOnlyTheClosesWaitForABlockedCallback) {
   const struct {
     const char* program;
@@ -502,13 +510,8 @@ TEST_F(OpenCloseThreadsTest, AnExitWaitsOnlyTheClosesWaitForABlockedCallback) {
            std::exit(0);
          });
        }},
-      {"links it",
-       [](int ready) {
-         std::string fd = std::to_string(ready);
-         char* argv[] = {const_cast<char*>(HALVIK_LINKED_EXIT), fd.data(), nullptr};
-         pid_t child = 0;
-         return ::posix_spawn(&child, HALVIK_LINKED_EXIT, nullptr, nullptr, argv, environ) == 0 ? child : -1;
-       }},
+      {"links it", [](int ready) { return spawnLinkedExit(ready, false); }},
+      {"links it and exits on another thread", [](int ready) { return spawnLinkedExit(ready, true); }},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.program);

@@ -3,10 +3,10 @@
 
 #include <dlfcn.h>
 #include <link.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <mutex>
 #include <unordered_map>
 
@@ -60,25 +60,28 @@ Table& table() {
 
 thread_local LoadScope* currentScope = nullptr;
 
-// Set once the process has begun to end. An exit first destroys the
-// exiting thread's thread_local objects, before any exit handler or loader
-// finaliser runs; an unload, by FreeLibrary or by the program's own
-// dlclose, destroys none. Only the main thread is watched: another
-// thread's objects also go when it alone ends, which is no end of the
-// process.
+// Set once the process has begun to end, by an exit handler of this layer.
+// Exit handlers run in the reverse order of their registration. The detach
+// of a library loaded once the program runs is one of them, registered as
+// the library loads: the handler is registered again right after it
+// (PlatWatchProcessEnd). The libraries the program links detach from the
+// loader's finaliser, which runs after every handler registered once the
+// program has started: the first thread started outside a library's
+// attach registers it for them. An unload runs only the unloaded library's
+// handlers, and a thread's end, the main thread's included, none.
 std::atomic<bool> processEnding{false};
 
-struct ExitWatch {
-  ~ExitWatch() { processEnding = true; }
+void markProcessEnding() { processEnding = true; }
+
+// The attaches under way on this thread, which may be the program's start.
+thread_local int attachesUnderWay = 0;
+
+struct AttachUnderWay {
+  AttachUnderWay() { ++attachesUnderWay; }
+  ~AttachUnderWay() { --attachesUnderWay; }
+  AttachUnderWay(const AttachUnderWay&) = delete;
+  AttachUnderWay& operator=(const AttachUnderWay&) = delete;
 };
-
-void watchForExit() {
-  if (::getpid() != static_cast<pid_t>(::syscall(SYS_gettid))) return;
-  thread_local ExitWatch watch;
-  (void)watch;
-}
-
-[[maybe_unused]] const bool watching = (watchForExit(), true);
 
 void* programObject() {
   static void* object = [] {
@@ -112,6 +115,12 @@ namespace {
 // A module that is still attached when the process ends.
 void detachAtExit(void* value) { detachMapped(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(value)), true); }
 }  // namespace
+
+void watchProcessEndOnceRunning() {
+  if (attachesUnderWay > 0) return;
+  static std::once_flag registered;
+  std::call_once(registered, [] { std::atexit(markProcessEnding); });
+}
 
 bool attachMapped(uint32_t value) {
   PLAT_DLLMAIN dllMain = nullptr;
@@ -259,7 +268,6 @@ PLATFORM_API HMODULE WINAPI PlatDllAttach(const void* anchor, PLAT_DLLMAIN dllMa
       dladdr1(anchor, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) == 0 || map == nullptr) {
     return nullptr;
   }
-  plat::watchForExit();  // the loader may have loaded this layer on another thread
   std::string path = plat::pathOfObject(map);
   uint32_t value;
   {
@@ -277,12 +285,15 @@ PLATFORM_API HMODULE WINAPI PlatDllAttach(const void* anchor, PLAT_DLLMAIN dllMa
     module.attached = true;
   }
   HMODULE module = plat::toModuleHandle(value);
+  plat::AttachUnderWay underWay;
   if (dllMain != nullptr && !dllMain(module, DLL_PROCESS_ATTACH, nullptr)) {
     std::string note = "DllMain of " + path + " refused the attach\n";
     OutputDebugStringA(note.c_str());
   }
   return module;
 }
+
+PLATFORM_API void WINAPI PlatWatchProcessEnd(void) { std::atexit(plat::markProcessEnding); }
 
 PLATFORM_API void WINAPI PlatDllDetach(HMODULE module) {
   auto raw = reinterpret_cast<uintptr_t>(module);

@@ -82,4 +82,8 @@ std::vector<Module> unreferencedByName();
 // Keeps the module's object mapped until the process ends.
 bool pinModule(uint32_t value);
 
+// Makes the process's end known to the detaches of the libraries the
+// program links, once the program runs: called as threads start.
+void watchProcessEndOnceRunning();
+
 }  // namespace plat

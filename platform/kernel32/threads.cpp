@@ -12,6 +12,7 @@
 #include <memory>
 #include <thread>
 
+#include "kernel32/module_table.h"
 #include "kernel32/threads_internal.h"
 #include "kernel32/waitable.h"
 
@@ -165,6 +166,8 @@ PLATFORM_API HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T stackSize,
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
+  // Threads are what a detach at the process's end must not wait for.
+  watchProcessEndOnceRunning();
   auto thread = std::make_shared<ThreadObject>((flags & CREATE_SUSPENDED) ? 1 : 0, true);
   auto start = std::make_unique<StartBlock>(StartBlock{thread, routine, parameter});
 
