@@ -329,6 +329,62 @@ TEST_F(OpenCloseThreadsTest, ACallbackOfAnotherDeviceWaitsForTheCloseItMeets) {
   EXPECT_EQ(exitDevice(demo), 0);
 }
 
+struct CrossOpen {
+  const char* other;  // the device the callback opens
+  decltype(&XanInit) init;
+  std::atomic<bool> entered{false};
+  std::atomic<LONG> status{-1};
+};
+std::atomic<bool> gCrossLogsCleared{false};
+bool bothClosesUnderWay() {
+  if (!gCrossLogsCleared.load()) return false;
+  for (const char* device : {"HVA1", "DEMO0"}) {
+    // Its close's ownership check, by request or by command.
+    const std::vector<DWORD> log = halviksim::RequestLog(device);
+    if (std::none_of(log.begin(), log.end(), [](DWORD code) { return code == 0x222400 || code == 0x31C0; })) {
+      return false;
+    }
+  }
+  return true;
+}
+void WINAPI openOtherOnEvent(short, short, short, LONG, void* param) {
+  CrossOpen& cross = *static_cast<CrossOpen*>(param);
+  if (cross.entered.exchange(true) || !within(bothClosesUnderWay)) return;
+  short opened = 0;
+  cross.status.store(cross.init(cross.other, &opened));
+}
+
+// Two devices closed at once while each one's callback opens the other:
+// each callback gives way to the close that is ending its thread rather
+// than wait for the other close, which waits for the other callback; both
+// closes end in time.
+TEST_F(OpenCloseThreadsTest, CallbacksOpeningEachOthersClosingDeviceGiveWay) {
+  CrossOpen toDemo{"DEMO0", init};
+  CrossOpen toHva{"HVA1", init};
+  gCrossLogsCleared = false;
+  short hva = -1;
+  short demo = -1;
+  ASSERT_EQ(init("HVA1", &hva), 0);
+  ASSERT_EQ(init("DEMO0", &demo), 0);
+  ASSERT_EQ(armCounter(hva, 0, openOtherOnEvent, &toDemo), 0);
+  ASSERT_EQ(armCounter(demo, 0, openOtherOnEvent, &toHva), 0);
+  ASSERT_TRUE(halviksim::PulseCounter("HVA1", 0, 3));
+  ASSERT_TRUE(halviksim::PulseCounter("DEMO0", 0, 3));
+  ASSERT_TRUE(within([&] { return toDemo.entered.load() && toHva.entered.load(); }));
+  ASSERT_TRUE(halviksim::ClearRequestLog("HVA1"));
+  ASSERT_TRUE(halviksim::ClearRequestLog("DEMO0"));
+  gCrossLogsCleared = true;
+  std::atomic<LONG> demoClosed{-1};
+  std::thread closer([&] { demoClosed = exitDevice(demo); });
+  EXPECT_EQ(exitDevice(hva), 0);
+  closer.join();
+  EXPECT_EQ(demoClosed.load(), 0);
+  EXPECT_EQ(toDemo.status.load(), 10003);
+  EXPECT_EQ(toHva.status.load(), 10003);
+  EXPECT_EQ(exitDevice(hva), 10002);
+  EXPECT_EQ(exitDevice(demo), 10002);
+}
+
 // The close gives up on the callback's thread, and the unload waits for
 // it to leave the library's code, though it calls the loader meanwhile.
 TEST_F(OpenCloseThreadsTest, AnUnloadWaitsForACallbackThatOutlastsItsClose) {
