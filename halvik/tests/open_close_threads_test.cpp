@@ -291,6 +291,20 @@ short OpenCloseThreadsTest::openWithHeldCallback(bool callsLoader) {
   return id;
 }
 
+// The state letter of the thread `tid` of this process; 'X' once it is gone.
+char threadState(pid_t tid) {
+  std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const size_t name = line.rfind(") ");
+  return name == std::string::npos || name + 2 >= line.size() ? 'X' : line[name + 2];
+}
+// Whether the thread `tid` of this process has ended, while others go on.
+bool threadEnded(pid_t tid) {
+  const char state = threadState(tid);
+  return state == 'Z' || state == 'X';
+}
+
 struct OpenBeside {
   decltype(&XanInit) init = nullptr;
   std::atomic<bool> entered{false};
@@ -327,6 +341,70 @@ TEST_F(OpenCloseThreadsTest, ACallbackOfAnotherDeviceWaitsForTheCloseItMeets) {
   EXPECT_EQ(exitDevice(gOpenBeside.openedId.load()), 0);
   SetEvent(gHeld.release);
   EXPECT_EQ(exitDevice(demo), 0);
+}
+
+// A thread that closes a device.
+struct Waiter {
+  std::atomic<pid_t> tid{0};
+  std::atomic<LONG> status{-1};
+};
+struct CloseCall {
+  decltype(&XanExit) exitDevice;
+  short id;
+};
+DWORD WINAPI closeDevice(void* call) {
+  const CloseCall& c = *static_cast<CloseCall*>(call);
+  return static_cast<DWORD>(c.exitDevice(c.id));
+}
+
+// Closes of a device whose close is under way wait for that close alone,
+// though another device's close ends meanwhile, and all go on once it
+// ends (finding the device closed).
+TEST_F(OpenCloseThreadsTest, WaitersForACloseWaitForItAloneAndAllGoOnAfterIt) {
+  short demo = -1;
+  ASSERT_EQ(init("DEMO0", &demo), 0);
+  gBeside.logCleared = false;
+  const short id = openWithHeldCallback(false);
+  ASSERT_NE(id, -1);
+  ASSERT_TRUE(halviksim::ClearRequestLog("HVA1"));
+  gBeside.logCleared = true;
+  // The close is held in its wait for the blocked callback, for as long as
+  // the test needs it under way.
+  CloseCall call{exitDevice, id};
+  HANDLE closer = CreateThread(nullptr, 0, closeDevice, &call, 0, nullptr);
+  ASSERT_TRUE(within(closeRequested));
+  ASSERT_EQ(SuspendThread(closer), 0u);
+  Waiter waiters[2];
+  const auto waiting = [&](Waiter& w) {
+    return w.status.load() != -1 || (w.tid.load() != 0 && threadState(w.tid.load()) == 'S');
+  };
+  std::vector<std::thread> threads;
+  for (Waiter& w : waiters) {
+    threads.emplace_back([&] {
+      w.tid = static_cast<pid_t>(::syscall(SYS_gettid));
+      w.status = exitDevice(id);
+    });
+  }
+  EXPECT_TRUE(within([&] { return waiting(waiters[0]) && waiting(waiters[1]); }));
+  EXPECT_EQ(exitDevice(demo), 0);
+  EXPECT_TRUE(within([&] { return waiting(waiters[0]) && waiting(waiters[1]); }));  // back to their wait, or gone on
+  for (Waiter& w : waiters) EXPECT_EQ(w.status.load(), -1) << "went on while the close was under way";
+  SetEvent(gHeld.release);
+  ResumeThread(closer);
+  EXPECT_EQ(WaitForSingleObject(closer, 60'000), WAIT_OBJECT_0);
+  CloseHandle(closer);
+  const bool allWent = within([&] { return waiters[0].status.load() != -1 && waiters[1].status.load() != -1; });
+  EXPECT_TRUE(allWent);
+  if (!allWent) {  // the opening of another device wakes the one left
+    init("DEMO0", &demo);
+    exitDevice(demo);
+  }
+  for (std::thread& t : threads) t.join();
+  for (Waiter& w : waiters) EXPECT_EQ(w.status.load(), 10002);
+  short reopened = -1;
+  EXPECT_EQ(init("HVA1", &reopened), 0);
+  EXPECT_EQ(exitDevice(reopened), 0);
+  EXPECT_EQ(exitDevice(reopened), 10002);  // nothing else counted
 }
 
 struct CrossOpen {
@@ -497,15 +575,6 @@ TEST_F(OpenCloseThreadsTest, ADlcloseWaitsForACallbackThatOutlastsItsClose) {
                 },
                 &own),
             0);
-}
-
-// Whether the thread `tid` of this process has ended, while others go on.
-bool threadEnded(pid_t tid) {
-  std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
-  std::string line;
-  std::getline(stat, line);
-  const size_t name = line.rfind(')');
-  return name == std::string::npos || line.compare(name, 3, ") Z") == 0;
 }
 
 // The devices belong to the process: the main thread's end leaves them
