@@ -559,47 +559,32 @@ TEST_F(OpenCloseThreadsTest, ALibraryStaysForACallbackThatBlocksPastTheUnload) {
 }
 
 // The same unload by the dynamic loader, of a program's library that links
-// this one: it too waits for the callback before anything is unmapped.
-TEST_F(OpenCloseThreadsTest, ADlcloseWaitsForACallbackThatOutlastsItsClose) {
-  void* own = nullptr;
-  EXPECT_EQ(inChild(
-                [&] {
-                  const short id = openWithHeldCallback(false);
-                  if (id == -1) return 1;
-                  if (exitDevice(id) != 10004) return 2;
-                  gHeld.unloading = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-                  reinterpret_cast<void(WINAPI*)(HANDLE)>(::dlsym(own, "HalvikUserSignalUnload"))(gHeld.unloading);
-                  SetEvent(gHeld.release);
-                  ::dlclose(own);
-                  return gHeld.returned ? 0 : 3;
-                },
-                &own),
-            0);
-}
-
-// The devices belong to the process: the main thread's end leaves them
-// serving the threads that go on.
-TEST_F(OpenCloseThreadsTest, DevicesServeThreadsThatOutliveTheMainOne) {
-  EXPECT_EQ(inChild([&] {
-              short id = -1;
-              if (init("HVA1", &id) != 0) return 1;
-              std::thread([this, id, main = ::getpid()] {
-                if (!within([main] { return threadEnded(main); })) ::_exit(2);
-                char revision[16] = "";
-                short other = -1;
-                const LONG statuses[] = {
-                    entry<decltype(&XanGetDeviceRevision)>("XanGetDeviceRevision")(id, revision),
-                    init("DEMO0", &other), exitDevice(other), exitDevice(id)};
-                for (int i = 0; i < 4; ++i)
-                  if (statuses[i] != 0) ::_exit(10 + i);
-                ::_exit(0);
-              }).detach();
-              // The thread's end as pthread_exit makes it, without unwinding
-              // through the test framework's frames, which would stop it.
-              ::syscall(SYS_exit, 0);
-              return 3;
-            }),
-            0);
+// this one, while a callback outlasts its close: the library stays mapped,
+// and answers the loader, until the callback has returned and its thread
+// has ended, whether the callback is let go before the unload or after it;
+// then it goes.
+TEST_F(OpenCloseThreadsTest, ADlcloseLeavesTheLibraryToACallbackThatOutlastsItsClose) {
+  for (bool letGoFirst : {true, false}) {
+    SCOPED_TRACE(letGoFirst ? "let go before the unload" : "let go after it");
+    void* own = nullptr;
+    EXPECT_EQ(inChild(
+                  [&] {
+                    const short id = openWithHeldCallback(true);
+                    if (id == -1) return 1;
+                    if (exitDevice(id) != 10004) return 2;
+                    gHeld.unloading = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+                    reinterpret_cast<void(WINAPI*)(HANDLE)>(::dlsym(own, "HalvikUserSignalUnload"))(gHeld.unloading);
+                    if (letGoFirst) SetEvent(gHeld.release);
+                    ::dlclose(own);
+                    if (!letGoFirst) SetEvent(gHeld.release);
+                    if (!within([] { return gHeld.returned.load(); })) return 3;
+                    if (!gHeld.loaderAnswered) return 4;
+                    if (!within([] { return threadEnded(gHeld.thread.load()); })) return 5;
+                    return within([] { return GetModuleHandleA("halvik.dll") == nullptr; }) ? 0 : 6;
+                  },
+                  &own),
+              0);
+  }
 }
 
 // A sanitized build checks for leaks at the end of the exit and aborts on

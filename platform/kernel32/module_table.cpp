@@ -71,7 +71,17 @@ thread_local LoadScope* currentScope = nullptr;
 // handlers, and a thread's end, the main thread's included, none.
 std::atomic<bool> processEnding{false};
 
-void markProcessEnding() { processEnding = true; }
+// Taken by the end's mark and each release of a library hold, so that no
+// release unloads a library once the end has begun.
+std::mutex& holdsLock() {
+  static auto* lock = new std::mutex;
+  return *lock;
+}
+
+void markProcessEnding() {
+  std::lock_guard<std::mutex> lock(holdsLock());
+  processEnding = true;
+}
 
 // The attaches under way on this thread, which may be the program's start.
 thread_local int attachesUnderWay = 0;
@@ -190,6 +200,27 @@ bool pinModule(uint32_t value) {
   return true;
 }
 
+void* holdLibraryOf(const void* address) {
+  Dl_info info{};
+  link_map* map = nullptr;
+  if (dladdr1(address, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) == 0 || map == nullptr ||
+      map == programObject() || map->l_name == nullptr || map->l_name[0] == '\0') {
+    return nullptr;
+  }
+  void* handle = dlopen(map->l_name, RTLD_NOW | RTLD_NOLOAD);
+  if (handle != nullptr && objectOfHandle(handle) != map) {
+    dlclose(handle);
+    return nullptr;
+  }
+  return handle;
+}
+
+void releaseLibraryHold(void* hold) {
+  if (hold == nullptr) return;
+  std::lock_guard<std::mutex> lock(holdsLock());
+  if (!processEnding) dlclose(hold);
+}
+
 void* objectOfHandle(void* dlHandle) {
   if (dlHandle == nullptr) return nullptr;
   link_map* map = nullptr;
@@ -304,9 +335,11 @@ PLATFORM_API void WINAPI PlatDllDetach(HMODULE module) {
     plat::Table& t = plat::table();
     std::lock_guard<std::mutex> lock(t.mutex);
     auto it = t.byValue.find(value);
-    if (it == t.byValue.end() || !it->second.attached) return;
+    if (it == t.byValue.end()) return;
+    // One that FreeLibrary detached stayed mapped for a thread's hold, which
+    // its end gave back: it goes now, detached already.
+    if (it->second.attached) dllMain = it->second.dllMain;
     it->second.attached = false;
-    dllMain = it->second.dllMain;
   }
   LPVOID processEnds = plat::processEnding ? reinterpret_cast<LPVOID>(1) : nullptr;
   if (dllMain != nullptr) dllMain(module, DLL_PROCESS_DETACH, processEnds);
