@@ -20,6 +20,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "installed_halvik.h"
@@ -99,10 +100,14 @@ void closeOnce(short id) {
 void WINAPI closeOnEvent(short id, short, short, LONG, void*) { closeOnce(id); }
 void WINAPI closeOnCntmEvent(LONG id, LONG, LONG, void*) { closeOnce(static_cast<short>(id)); }
 
+// Whether `done` holds at some moment within a generous bound.
 bool within(const std::function<bool()>& done) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!done() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  return done();
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
 }
 
 // The close must not wait for the thread it runs on; that thread ends once
@@ -457,10 +462,16 @@ TEST_F(OpenCloseThreadsTest, CallbacksOpeningEachOthersClosingDeviceGiveWay) {
   EXPECT_EQ(exitDevice(hva), 0);
   closer.join();
   EXPECT_EQ(demoClosed.load(), 0);
-  EXPECT_EQ(toDemo.status.load(), 10003);
-  EXPECT_EQ(toHva.status.load(), 10003);
-  EXPECT_EQ(exitDevice(hva), 10002);
-  EXPECT_EQ(exitDevice(demo), 10002);
+  // A callback that came after the other close had ended opened that
+  // device afresh.
+  for (const auto& [cross, other] : {std::pair{&toDemo, demo}, std::pair{&toHva, hva}}) {
+    const LONG status = cross->status.load();
+    EXPECT_TRUE(status == 10003 || status == 0) << status;
+    if (status == 0) {
+      EXPECT_EQ(exitDevice(other), 0);
+    }
+    EXPECT_EQ(exitDevice(other), 10002);
+  }
 }
 
 // The close gives up on the callback's thread, and the unload waits for
