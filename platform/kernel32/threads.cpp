@@ -184,7 +184,8 @@ PLATFORM_API HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T stackSize,
   auto thread = std::make_shared<ThreadObject>((flags & CREATE_SUSPENDED) ? 1 : 0, true);
   // Taken here, before the thread runs: the library may be unloaded as soon
   // as this call has returned.
-  void* libraryHold = (flags & PLAT_THREAD_HOLDS_LIBRARY) ? holdLibraryOf(reinterpret_cast<const void*>(routine)) : nullptr;
+  void* libraryHold =
+      (flags & PLAT_THREAD_HOLDS_LIBRARY) != 0 ? holdLibraryOf(reinterpret_cast<const void*>(routine)) : nullptr;
   auto start = std::make_unique<StartBlock>(StartBlock{thread, routine, parameter, libraryHold});
 
   ThreadAttributes attributes;
