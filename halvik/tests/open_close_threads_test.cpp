@@ -532,7 +532,8 @@ DWORD WINAPI unload(void* module) {
 
 // Callbacks that block past the unload's wait: the unload waits once for
 // them all, even when its first wait ends late, and the library stays
-// mapped for them; loaded again it attaches afresh, reading the devices once.
+// mapped while they block; loaded again it attaches afresh, reading the
+// devices once.
 TEST_F(OpenCloseThreadsTest, ALibraryStaysForACallbackThatBlocksPastTheUnload) {
   const std::vector<std::string> before = listedNames(entry<decltype(&XanQueryDeviceName)>("XanQueryDeviceName"));
   EXPECT_EQ(inChild([&] {
@@ -548,10 +549,11 @@ TEST_F(OpenCloseThreadsTest, ALibraryStaysForACallbackThatBlocksPastTheUnload) {
               WaitForSingleObject(unloader, 11'000);
               ResumeThread(unloader);
               const bool inTime = WaitForSingleObject(unloader, 5'000) == WAIT_OBJECT_0;
-              SetEvent(gHeld.release);
+              const bool stayed = GetModuleHandleA("halvik.dll") != nullptr;
+              SetEvent(gHeld.release);  // the library may go once they have ended
               WaitForSingleObject(unloader, 60'000);
               if (!inTime) return 4;
-              if (GetModuleHandleA("halvik.dll") == nullptr) return 2;
+              if (!stayed) return 2;
               if (halviksim::InstallDevice({"HVA2", "HVA-1632PE", 1, "", 4}).empty()) return 7;
               halviksim::Rescan();
               module_ = LoadLibraryA("halvik.dll");
