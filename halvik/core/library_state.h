@@ -21,10 +21,11 @@ struct LibraryState {
   // transport handle change together (see open_lock.h).
   std::mutex openLock;
   // The table indices whose close is under way, under openLock: an open or
-  // close of one of them waits for closeEnded, so it never meets the
-  // close's teardown halfway.
+  // close of one of them waits for the close to end, so it never meets the
+  // close's teardown halfway. closingChanged tells of each close's start
+  // and end.
   std::vector<uint16_t> closing;
-  std::condition_variable closeEnded;
+  std::condition_variable closingChanged;
 
   // Objects made after attach that detach still needs; see LibraryObject.
   std::mutex keptLock;

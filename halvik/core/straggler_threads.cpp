@@ -10,7 +10,6 @@ namespace halvik {
 namespace {
 
 constexpr DWORD kStragglerWaitMs = 10'000;
-const char kInsideTheLibrary = 0;
 
 struct Stragglers {
   std::mutex lock;
@@ -33,17 +32,12 @@ void AwaitStragglerThreads() {
     threads.swap(stragglers().threads);
   }
   const DWORD start = GetTickCount();
-  bool allEnded = true;
   for (HANDLE thread : threads) {
     const DWORD spent = GetTickCount() - start;
-    if (WaitForSingleObject(thread, spent < kStragglerWaitMs ? kStragglerWaitMs - spent : 0) != WAIT_OBJECT_0) {
-      allEnded = false;
+    if (GetThreadId(thread) != GetCurrentThreadId()) {
+      WaitForSingleObject(thread, spent < kStragglerWaitMs ? kStragglerWaitMs - spent : 0);
     }
     CloseHandle(thread);
-  }
-  HMODULE self = nullptr;
-  if (!allEnded) {
-    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_PIN | GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, &kInsideTheLibrary, &self);
   }
 }
 

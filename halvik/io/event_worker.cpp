@@ -216,7 +216,7 @@ LONG WorkerSlot::startOrWake(const WorkerFamily& family) {
     site.index = index_;
     site.slot = slot_;
     site.abandon.store(false);
-    HANDLE thread = CreateThread(nullptr, 0, workerMain, &site, CREATE_SUSPENDED, nullptr);
+    HANDLE thread = CreateThread(nullptr, 0, workerMain, &site, CREATE_SUSPENDED | PLAT_THREAD_HOLDS_LIBRARY, nullptr);
     if (!validHandle(thread)) return kStatusThreadFailed;
     store(*v.thread, thread);
     LONG status = 0;

@@ -16,9 +16,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "installed_halvik.h"
@@ -98,10 +100,14 @@ void closeOnce(short id) {
 void WINAPI closeOnEvent(short id, short, short, LONG, void*) { closeOnce(id); }
 void WINAPI closeOnCntmEvent(LONG id, LONG, LONG, void*) { closeOnce(static_cast<short>(id)); }
 
+// Whether `done` holds at some moment within a generous bound.
 bool within(const std::function<bool()>& done) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!done() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  return done();
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
 }
 
 // The close must not wait for the thread it runs on; that thread ends once
@@ -290,6 +296,20 @@ short OpenCloseThreadsTest::openWithHeldCallback(bool callsLoader) {
   return id;
 }
 
+// The state letter of the thread `tid` of this process; 'X' once it is gone.
+char threadState(pid_t tid) {
+  std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const size_t name = line.rfind(") ");
+  return name == std::string::npos || name + 2 >= line.size() ? 'X' : line[name + 2];
+}
+// Whether the thread `tid` of this process has ended, while others go on.
+bool threadEnded(pid_t tid) {
+  const char state = threadState(tid);
+  return state == 'Z' || state == 'X';
+}
+
 struct OpenBeside {
   decltype(&XanInit) init = nullptr;
   std::atomic<bool> entered{false};
@@ -326,6 +346,132 @@ TEST_F(OpenCloseThreadsTest, ACallbackOfAnotherDeviceWaitsForTheCloseItMeets) {
   EXPECT_EQ(exitDevice(gOpenBeside.openedId.load()), 0);
   SetEvent(gHeld.release);
   EXPECT_EQ(exitDevice(demo), 0);
+}
+
+// A thread that closes a device.
+struct Waiter {
+  std::atomic<pid_t> tid{0};
+  std::atomic<LONG> status{-1};
+};
+struct CloseCall {
+  decltype(&XanExit) exitDevice;
+  short id;
+};
+DWORD WINAPI closeDevice(void* call) {
+  const CloseCall& c = *static_cast<CloseCall*>(call);
+  return static_cast<DWORD>(c.exitDevice(c.id));
+}
+
+// Closes of a device whose close is under way wait for that close alone,
+// though another device's close ends meanwhile, and all go on once it
+// ends (finding the device closed).
+TEST_F(OpenCloseThreadsTest, WaitersForACloseWaitForItAloneAndAllGoOnAfterIt) {
+  short demo = -1;
+  ASSERT_EQ(init("DEMO0", &demo), 0);
+  gBeside.logCleared = false;
+  const short id = openWithHeldCallback(false);
+  ASSERT_NE(id, -1);
+  ASSERT_TRUE(halviksim::ClearRequestLog("HVA1"));
+  gBeside.logCleared = true;
+  // The close is held in its wait for the blocked callback, for as long as
+  // the test needs it under way.
+  CloseCall call{exitDevice, id};
+  HANDLE closer = CreateThread(nullptr, 0, closeDevice, &call, 0, nullptr);
+  ASSERT_TRUE(within(closeRequested));
+  ASSERT_EQ(SuspendThread(closer), 0u);
+  Waiter waiters[2];
+  const auto waiting = [&](Waiter& w) {
+    return w.status.load() != -1 || (w.tid.load() != 0 && threadState(w.tid.load()) == 'S');
+  };
+  std::vector<std::thread> threads;
+  for (Waiter& w : waiters) {
+    threads.emplace_back([&] {
+      w.tid = static_cast<pid_t>(::syscall(SYS_gettid));
+      w.status = exitDevice(id);
+    });
+  }
+  EXPECT_TRUE(within([&] { return waiting(waiters[0]) && waiting(waiters[1]); }));
+  EXPECT_EQ(exitDevice(demo), 0);
+  EXPECT_TRUE(within([&] { return waiting(waiters[0]) && waiting(waiters[1]); }));  // back to their wait, or gone on
+  for (Waiter& w : waiters) EXPECT_EQ(w.status.load(), -1) << "went on while the close was under way";
+  SetEvent(gHeld.release);
+  ResumeThread(closer);
+  EXPECT_EQ(WaitForSingleObject(closer, 60'000), WAIT_OBJECT_0);
+  CloseHandle(closer);
+  const bool allWent = within([&] { return waiters[0].status.load() != -1 && waiters[1].status.load() != -1; });
+  EXPECT_TRUE(allWent);
+  if (!allWent) {  // the opening of another device wakes the one left
+    init("DEMO0", &demo);
+    exitDevice(demo);
+  }
+  for (std::thread& t : threads) t.join();
+  for (Waiter& w : waiters) EXPECT_EQ(w.status.load(), 10002);
+  short reopened = -1;
+  EXPECT_EQ(init("HVA1", &reopened), 0);
+  EXPECT_EQ(exitDevice(reopened), 0);
+  EXPECT_EQ(exitDevice(reopened), 10002);  // nothing else counted
+}
+
+struct CrossOpen {
+  const char* other;  // the device the callback opens
+  decltype(&XanInit) init;
+  std::atomic<bool> entered{false};
+  std::atomic<LONG> status{-1};
+};
+std::atomic<bool> gCrossLogsCleared{false};
+bool bothClosesUnderWay() {
+  if (!gCrossLogsCleared.load()) return false;
+  for (const char* device : {"HVA1", "DEMO0"}) {
+    // Its close's ownership check, by request or by command.
+    const std::vector<DWORD> log = halviksim::RequestLog(device);
+    if (std::none_of(log.begin(), log.end(), [](DWORD code) { return code == 0x222400 || code == 0x31C0; })) {
+      return false;
+    }
+  }
+  return true;
+}
+void WINAPI openOtherOnEvent(short, short, short, LONG, void* param) {
+  CrossOpen& cross = *static_cast<CrossOpen*>(param);
+  if (cross.entered.exchange(true) || !within(bothClosesUnderWay)) return;
+  short opened = 0;
+  cross.status.store(cross.init(cross.other, &opened));
+}
+
+// Two devices closed at once while each one's callback opens the other:
+// each callback gives way to the close that is ending its thread rather
+// than wait for the other close, which waits for the other callback; both
+// closes end in time.
+TEST_F(OpenCloseThreadsTest, CallbacksOpeningEachOthersClosingDeviceGiveWay) {
+  CrossOpen toDemo{"DEMO0", init};
+  CrossOpen toHva{"HVA1", init};
+  gCrossLogsCleared = false;
+  short hva = -1;
+  short demo = -1;
+  ASSERT_EQ(init("HVA1", &hva), 0);
+  ASSERT_EQ(init("DEMO0", &demo), 0);
+  ASSERT_EQ(armCounter(hva, 0, openOtherOnEvent, &toDemo), 0);
+  ASSERT_EQ(armCounter(demo, 0, openOtherOnEvent, &toHva), 0);
+  ASSERT_TRUE(halviksim::PulseCounter("HVA1", 0, 3));
+  ASSERT_TRUE(halviksim::PulseCounter("DEMO0", 0, 3));
+  ASSERT_TRUE(within([&] { return toDemo.entered.load() && toHva.entered.load(); }));
+  ASSERT_TRUE(halviksim::ClearRequestLog("HVA1"));
+  ASSERT_TRUE(halviksim::ClearRequestLog("DEMO0"));
+  gCrossLogsCleared = true;
+  std::atomic<LONG> demoClosed{-1};
+  std::thread closer([&] { demoClosed = exitDevice(demo); });
+  EXPECT_EQ(exitDevice(hva), 0);
+  closer.join();
+  EXPECT_EQ(demoClosed.load(), 0);
+  // A callback that came after the other close had ended opened that
+  // device afresh.
+  for (const auto& [cross, other] : {std::pair{&toDemo, demo}, std::pair{&toHva, hva}}) {
+    const LONG status = cross->status.load();
+    EXPECT_TRUE(status == 10003 || status == 0) << status;
+    if (status == 0) {
+      EXPECT_EQ(exitDevice(other), 0);
+    }
+    EXPECT_EQ(exitDevice(other), 10002);
+  }
 }
 
 // The close gives up on the callback's thread, and the unload waits for
@@ -386,7 +532,8 @@ DWORD WINAPI unload(void* module) {
 
 // Callbacks that block past the unload's wait: the unload waits once for
 // them all, even when its first wait ends late, and the library stays
-// mapped for them; loaded again it attaches afresh, reading the devices once.
+// mapped while they block; loaded again it attaches afresh, reading the
+// devices once.
 TEST_F(OpenCloseThreadsTest, ALibraryStaysForACallbackThatBlocksPastTheUnload) {
   const std::vector<std::string> before = listedNames(entry<decltype(&XanQueryDeviceName)>("XanQueryDeviceName"));
   EXPECT_EQ(inChild([&] {
@@ -402,10 +549,11 @@ TEST_F(OpenCloseThreadsTest, ALibraryStaysForACallbackThatBlocksPastTheUnload) {
               WaitForSingleObject(unloader, 11'000);
               ResumeThread(unloader);
               const bool inTime = WaitForSingleObject(unloader, 5'000) == WAIT_OBJECT_0;
-              SetEvent(gHeld.release);
+              const bool stayed = GetModuleHandleA("halvik.dll") != nullptr;
+              SetEvent(gHeld.release);  // the library may go once they have ended
               WaitForSingleObject(unloader, 60'000);
               if (!inTime) return 4;
-              if (GetModuleHandleA("halvik.dll") == nullptr) return 2;
+              if (!stayed) return 2;
               if (halviksim::InstallDevice({"HVA2", "HVA-1632PE", 1, "", 4}).empty()) return 7;
               halviksim::Rescan();
               module_ = LoadLibraryA("halvik.dll");
@@ -424,22 +572,32 @@ TEST_F(OpenCloseThreadsTest, ALibraryStaysForACallbackThatBlocksPastTheUnload) {
 }
 
 // The same unload by the dynamic loader, of a program's library that links
-// this one: it too waits for the callback before anything is unmapped.
-TEST_F(OpenCloseThreadsTest, ADlcloseWaitsForACallbackThatOutlastsItsClose) {
-  void* own = nullptr;
-  EXPECT_EQ(inChild(
-                [&] {
-                  const short id = openWithHeldCallback(false);
-                  if (id == -1) return 1;
-                  if (exitDevice(id) != 10004) return 2;
-                  gHeld.unloading = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-                  reinterpret_cast<void(WINAPI*)(HANDLE)>(::dlsym(own, "HalvikUserSignalUnload"))(gHeld.unloading);
-                  SetEvent(gHeld.release);
-                  ::dlclose(own);
-                  return gHeld.returned ? 0 : 3;
-                },
-                &own),
-            0);
+// this one, while a callback outlasts its close: the library stays mapped,
+// and answers the loader, until the callback has returned and its thread
+// has ended, whether the callback is let go before the unload or after it;
+// then it goes.
+TEST_F(OpenCloseThreadsTest, ADlcloseLeavesTheLibraryToACallbackThatOutlastsItsClose) {
+  for (bool letGoFirst : {true, false}) {
+    SCOPED_TRACE(letGoFirst ? "let go before the unload" : "let go after it");
+    void* own = nullptr;
+    EXPECT_EQ(inChild(
+                  [&] {
+                    const short id = openWithHeldCallback(true);
+                    if (id == -1) return 1;
+                    if (exitDevice(id) != 10004) return 2;
+                    gHeld.unloading = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+                    reinterpret_cast<void(WINAPI*)(HANDLE)>(::dlsym(own, "HalvikUserSignalUnload"))(gHeld.unloading);
+                    if (letGoFirst) SetEvent(gHeld.release);
+                    ::dlclose(own);
+                    if (!letGoFirst) SetEvent(gHeld.release);
+                    if (!within([] { return gHeld.returned.load(); })) return 3;
+                    if (!gHeld.loaderAnswered) return 4;
+                    if (!within([] { return threadEnded(gHeld.thread.load()); })) return 5;
+                    return within([] { return GetModuleHandleA("halvik.dll") == nullptr; }) ? 0 : 6;
+                  },
+                  &own),
+              0);
+  }
 }
 
 // A sanitized build checks for leaks at the end of the exit and aborts on
@@ -451,10 +609,18 @@ constexpr int kExitOfABlockedProcess = 128 + SIGABRT;
 constexpr int kExitOfABlockedProcess = 0;
 #endif
 
+pid_t spawnLinkedExit(int ready, bool onAnotherThread) {
+  std::string fd = std::to_string(ready);
+  char* argv[] = {const_cast<char*>(HALVIK_LINKED_EXIT), fd.data(), const_cast<char*>("thread"), nullptr};
+  if (!onAnotherThread) argv[2] = nullptr;
+  pid_t child = 0;
+  return ::posix_spawn(&child, HALVIK_LINKED_EXIT, nullptr, nullptr, argv, environ) == 0 ? child : -1;
+}
+
 // At process end nothing is unmapped: the exit waits no longer than the
 // close's own wait for a callback that blocks, far less than an unload's,
-// whether the program loaded the library by name or links it. The child
-// writes to `ready` as it sets out to exit.
+// whether the program loaded the library by name or links it, and whichever
+// thread calls the exit. The child writes to `ready` as it sets out to exit.
 TEST_F(OpenCloseThreadsTest, AnExitWaitsOnlyTheClosesWaitForABlockedCallback) {
   const struct {
     const char* program;
@@ -467,13 +633,8 @@ TEST_F(OpenCloseThreadsTest, AnExitWaitsOnlyTheClosesWaitForABlockedCallback) {
            std::exit(0);
          });
        }},
-      {"links it",
-       [](int ready) {
-         std::string fd = std::to_string(ready);
-         char* argv[] = {const_cast<char*>(HALVIK_LINKED_EXIT), fd.data(), nullptr};
-         pid_t child = 0;
-         return ::posix_spawn(&child, HALVIK_LINKED_EXIT, nullptr, nullptr, argv, environ) == 0 ? child : -1;
-       }},
+      {"links it", [](int ready) { return spawnLinkedExit(ready, false); }},
+      {"links it and exits on another thread", [](int ready) { return spawnLinkedExit(ready, true); }},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.program);

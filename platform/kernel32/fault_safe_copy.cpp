@@ -2,6 +2,7 @@
 // tells what was true when it ran. The system does the copy and answers a
 // fault as an error, so nothing here ever touches caller memory directly.
 #include <platform/fault_safe_copy.h>
+#include <sys/syscall.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
@@ -36,7 +37,10 @@ LONG copy(void* to, const void* from, size_t length, bool toCaller) {
 }  // namespace
 
 LONG copyByProcessVm(void* to, const void* from, size_t length, bool toCaller) {
-  const pid_t self = getpid();
+  // Named by the calling thread: the process id names the main thread,
+  // which the system no longer counts as having memory once it has ended
+  // while other threads go on.
+  const auto self = static_cast<pid_t>(syscall(SYS_gettid));
   for (size_t done = 0; done < length;) {
     const size_t chunk = length - done < kProcessVmChunk ? length - done : kProcessVmChunk;
     iovec local{};

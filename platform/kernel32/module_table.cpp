@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <mutex>
 #include <unordered_map>
 
@@ -61,19 +62,39 @@ Table& table() {
 
 thread_local LoadScope* currentScope = nullptr;
 
-// Set once the process has begun to end. An exit first destroys the
-// exiting thread's thread_local objects, before any exit handler or loader
-// finaliser runs; an unload, by FreeLibrary or by the program's own
-// dlclose, destroys none. Only the main thread is watched: another
-// thread's objects also go when it alone ends, which is no end of the
-// process.
+// Set once the process has begun to end, by an exit handler of this layer.
+// Exit handlers run in the reverse order of their registration. The detach
+// of a library loaded once the program runs is one of them, registered as
+// the library loads: the handler is registered again right after it
+// (PlatWatchProcessEnd). The libraries the program links detach from the
+// loader's finaliser, which runs after every handler registered once the
+// program has started: the first thread started outside a library's
+// attach registers it for them. An unload runs only the unloaded library's
+// handlers, and a thread's end, the main thread's included, none.
 std::atomic<bool> processEnding{false};
 
-struct ExitWatch {
-  ~ExitWatch() {
+// Taken by the end's mark and each release of a library hold, so that no
+// release unloads a library once the end has begun.
+std::mutex& holdsLock() {
+  static auto* lock = new std::mutex;
+  return *lock;
+}
+
+void markProcessEnding() {
+  {
+    std::lock_guard<std::mutex> lock(holdsLock());
     processEnding = true;
-    RunProcessEndSteps();
   }
+  RunProcessEndSteps();
+}
+
+// An exit on the main thread destroys its thread_local objects before any
+// exit handler runs, and its own end by pthread_exit destroys none: the
+// process-end steps run there first, so that threads the layer keeps are
+// stopped before a handler the program registered after starting them. An
+// exit on another thread runs them from the end's mark above.
+struct ExitWatch {
+  ~ExitWatch() { RunProcessEndSteps(); }
 };
 
 void watchForExit() {
@@ -83,6 +104,16 @@ void watchForExit() {
 }
 
 [[maybe_unused]] const bool watching = (watchForExit(), true);
+
+// The attaches under way on this thread, which may be the program's start.
+thread_local int attachesUnderWay = 0;
+
+struct AttachUnderWay {
+  AttachUnderWay() { ++attachesUnderWay; }
+  ~AttachUnderWay() { --attachesUnderWay; }
+  AttachUnderWay(const AttachUnderWay&) = delete;
+  AttachUnderWay& operator=(const AttachUnderWay&) = delete;
+};
 
 void* programObject() {
   static void* object = [] {
@@ -116,6 +147,12 @@ namespace {
 // A module that is still attached when the process ends.
 void detachAtExit(void* value) { detachMapped(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(value)), true); }
 }  // namespace
+
+void watchProcessEndOnceRunning() {
+  if (attachesUnderWay > 0) return;
+  static std::once_flag registered;
+  std::call_once(registered, [] { std::atexit(markProcessEnding); });
+}
 
 bool attachMapped(uint32_t value) {
   PLAT_DLLMAIN dllMain = nullptr;
@@ -183,6 +220,27 @@ bool pinModule(uint32_t value) {
   if (it == t.byValue.end()) return false;
   it->second.pinned = true;
   return true;
+}
+
+void* holdLibraryOf(const void* address) {
+  Dl_info info{};
+  link_map* map = nullptr;
+  if (dladdr1(address, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) == 0 || map == nullptr ||
+      map == programObject() || map->l_name == nullptr || map->l_name[0] == '\0') {
+    return nullptr;
+  }
+  void* handle = dlopen(map->l_name, RTLD_NOW | RTLD_NOLOAD);
+  if (handle != nullptr && objectOfHandle(handle) != map) {
+    dlclose(handle);
+    return nullptr;
+  }
+  return handle;
+}
+
+void releaseLibraryHold(void* hold) {
+  if (hold == nullptr) return;
+  std::lock_guard<std::mutex> lock(holdsLock());
+  if (!processEnding) dlclose(hold);
 }
 
 void* objectOfHandle(void* dlHandle) {
@@ -263,7 +321,6 @@ PLATFORM_API HMODULE WINAPI PlatDllAttach(const void* anchor, PLAT_DLLMAIN dllMa
       dladdr1(anchor, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) == 0 || map == nullptr) {
     return nullptr;
   }
-  plat::watchForExit();  // the loader may have loaded this layer on another thread
   std::string path = plat::pathOfObject(map);
   uint32_t value;
   {
@@ -281,12 +338,15 @@ PLATFORM_API HMODULE WINAPI PlatDllAttach(const void* anchor, PLAT_DLLMAIN dllMa
     module.attached = true;
   }
   HMODULE module = plat::toModuleHandle(value);
+  plat::AttachUnderWay underWay;
   if (dllMain != nullptr && !dllMain(module, DLL_PROCESS_ATTACH, nullptr)) {
     std::string note = "DllMain of " + path + " refused the attach\n";
     OutputDebugStringA(note.c_str());
   }
   return module;
 }
+
+PLATFORM_API void WINAPI PlatWatchProcessEnd(void) { std::atexit(plat::markProcessEnding); }
 
 PLATFORM_API void WINAPI PlatDllDetach(HMODULE module) {
   auto raw = reinterpret_cast<uintptr_t>(module);
@@ -297,9 +357,11 @@ PLATFORM_API void WINAPI PlatDllDetach(HMODULE module) {
     plat::Table& t = plat::table();
     std::lock_guard<std::mutex> lock(t.mutex);
     auto it = t.byValue.find(value);
-    if (it == t.byValue.end() || !it->second.attached) return;
+    if (it == t.byValue.end()) return;
+    // One that FreeLibrary detached stayed mapped for a thread's hold, which
+    // its end gave back: it goes now, detached already.
+    if (it->second.attached) dllMain = it->second.dllMain;
     it->second.attached = false;
-    dllMain = it->second.dllMain;
   }
   LPVOID processEnds = plat::processEnding ? reinterpret_cast<LPVOID>(1) : nullptr;
   if (dllMain != nullptr) dllMain(module, DLL_PROCESS_DETACH, processEnds);

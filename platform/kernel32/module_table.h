@@ -82,4 +82,15 @@ std::vector<Module> unreferencedByName();
 // Keeps the module's object mapped until the process ends.
 bool pinModule(uint32_t value);
 
+// A loader reference on the library that `address` lies in, which keeps it
+// mapped; nullptr for an address of the program or of nothing loaded.
+void* holdLibraryOf(const void* address);
+// Gives such a reference back, unless the process is ending: the loader's
+// finalisers may then be running the library's code.
+void releaseLibraryHold(void* hold);
+
+// Makes the process's end known to the detaches of the libraries the
+// program links, once the program runs: called as threads start.
+void watchProcessEndOnceRunning();
+
 }  // namespace plat

@@ -1,7 +1,7 @@
-// Work done once the process has begun to end, before any exit handler or
-// library destructor runs: a part of the layer that keeps threads of its own
-// running stops them here, while every object those threads use in other
-// libraries is still alive.
+// Work done once the process has begun to end, where the module table marks
+// it, before any library detaches: a part of the layer that keeps threads of
+// its own running stops them here, while every library those threads call
+// into is still attached.
 #pragma once
 
 namespace plat {
@@ -10,7 +10,7 @@ namespace plat {
 // order they were added.
 void AtProcessEnd(void (*step)());
 
-// Runs the steps (the module table calls it when it sees the process end).
+// Runs the steps (the module table calls it when it marks the process end).
 void RunProcessEndSteps();
 
 }  // namespace plat

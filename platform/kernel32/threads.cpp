@@ -12,6 +12,7 @@
 #include <memory>
 #include <thread>
 
+#include "kernel32/module_table.h"
 #include "kernel32/threads_internal.h"
 #include "kernel32/waitable.h"
 
@@ -70,6 +71,16 @@ struct StartBlock {
   ThreadPtr thread;
   LPTHREAD_START_ROUTINE routine;
   LPVOID parameter;
+  void* libraryHold;  // PLAT_THREAD_HOLDS_LIBRARY
+};
+
+// Gives the thread's hold on its library back as the thread ends.
+struct LibraryHold {
+  explicit LibraryHold(void* held) : hold(held) {}
+  ~LibraryHold() { releaseLibraryHold(hold); }
+  void* hold;
+  LibraryHold(const LibraryHold&) = delete;
+  LibraryHold& operator=(const LibraryHold&) = delete;
 };
 
 // Marks the thread ended when its routine returns or ExitThread unwinds it.
@@ -99,6 +110,9 @@ void* threadMain(void* raw) {
     stopWhileSuspended(lock);  // CREATE_SUSPENDED
   }
   EndOfThread end{self};
+  // Given back before the end is marked: whoever waited for the thread
+  // finds the library free.
+  LibraryHold hold{start->libraryHold};
   end.returnValue = start->routine(start->parameter);
   end.returned = true;
   return nullptr;
@@ -165,14 +179,21 @@ PLATFORM_API HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES, SIZE_T stackSize,
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
+  // Threads are what a detach at the process's end must not wait for.
+  watchProcessEndOnceRunning();
   auto thread = std::make_shared<ThreadObject>((flags & CREATE_SUSPENDED) ? 1 : 0, true);
-  auto start = std::make_unique<StartBlock>(StartBlock{thread, routine, parameter});
+  // Taken here, before the thread runs: the library may be unloaded as soon
+  // as this call has returned.
+  void* libraryHold =
+      (flags & PLAT_THREAD_HOLDS_LIBRARY) != 0 ? holdLibraryOf(reinterpret_cast<const void*>(routine)) : nullptr;
+  auto start = std::make_unique<StartBlock>(StartBlock{thread, routine, parameter, libraryHold});
 
   ThreadAttributes attributes;
   pthread_attr_setdetachstate(&attributes.attr, PTHREAD_CREATE_DETACHED);
   applyStackSize(attributes.attr, stackSize);
   pthread_t posixThread;
   if (pthread_create(&posixThread, &attributes.attr, threadMain, start.get()) != 0) {
+    releaseLibraryHold(libraryHold);
     SetLastError(ERROR_NOT_ENOUGH_MEMORY);
     return nullptr;
   }

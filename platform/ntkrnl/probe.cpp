@@ -1,7 +1,8 @@
 // Probes of caller memory: the range must lie in mappings of the process
-// with the access asked for. The mappings are read from /proc/self/maps;
-// touching the memory itself would fault, or for a write check race with
-// the caller's own threads.
+// with the access asked for. The mappings are read through the calling
+// thread (/proc/self stands for the main thread, whose list is empty once
+// it has ended while others go on); touching the memory itself would
+// fault, or for a write check race with the caller's own threads.
 #include <ntkrnl/nt_rtl.h>
 
 #include <cstdio>
@@ -15,7 +16,7 @@ namespace {
 // opened (no descriptor left, no memory) tells nothing of the caller's
 // memory: that is the system's shortage.
 NTSTATUS mapped(uintptr_t begin, uintptr_t end, char permission) {
-  FILE* maps = std::fopen("/proc/self/maps", "re");
+  FILE* maps = std::fopen("/proc/thread-self/maps", "re");
   if (maps == nullptr) return STATUS_INSUFFICIENT_RESOURCES;
   uintptr_t covered = begin;
   char line[512];

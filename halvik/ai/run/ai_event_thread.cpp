@@ -286,7 +286,7 @@ LONG StartOrWakeEventThread(uint16_t index) {
   if (!validHandle(thread)) {
     // Another thread of the device may be reading it: written only when it differs.
     if (r.ThreadParam != index) r.ThreadParam = index;
-    thread = CreateThread(nullptr, 0, AiEventThread, &r.ThreadParam, 0, nullptr);
+    thread = CreateThread(nullptr, 0, AiEventThread, &r.ThreadParam, PLAT_THREAD_HOLDS_LIBRARY, nullptr);
     if (!validHandle(thread)) return kStatusThreadFailed;
     SetThreadPriority(thread, THREAD_PRIORITY_HIGHEST);  // best effort
     r.EventThread[kSlotAi] = thread;

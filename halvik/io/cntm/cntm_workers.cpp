@@ -42,7 +42,8 @@ LONG start(uint16_t index, const Worker& w, LPTHREAD_START_ROUTINE body) {
   }
   mcnt::store(w.words[0], 0);
   mcnt::store(w.words[1], 0);
-  thread = CreateThread(nullptr, 0, body, reinterpret_cast<void*>(static_cast<uintptr_t>(index)), 0, nullptr);
+  thread = CreateThread(nullptr, 0, body, reinterpret_cast<void*>(static_cast<uintptr_t>(index)),
+                        PLAT_THREAD_HOLDS_LIBRARY, nullptr);
   mcnt::store(*w.thread, thread != nullptr ? thread : INVALID_HANDLE_VALUE);
   return thread != nullptr ? 0 : mcnt::kStatusThreadFailed;
 }

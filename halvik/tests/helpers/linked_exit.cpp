@@ -1,7 +1,8 @@
 // A program that links Halvik, as an application linked by function name
 // does, and ends while a counter callback of HVA1 blocks; it writes to the
-// file descriptor its argument names as it sets out to exit. It finds the
-// devices the test installed through the environment it inherits.
+// file descriptor its first argument names as it sets out to exit, and
+// exits on a thread of its own when a second argument is given. It finds
+// the devices the test installed through the environment it inherits.
 #include <halvik.h>
 #include <halviksim.h>
 #include <windows.h>
@@ -40,5 +41,7 @@ int main(int argc, char** argv) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   if (!entered || ::write(std::atoi(argv[1]), "x", 1) != 1) return 2;
-  return 0;  // the exit closes HVA1 beside the blocked callback
+  // The exit closes HVA1 beside the blocked callback.
+  if (argc > 2) std::thread([] { std::exit(0); }).join();
+  return 0;
 }

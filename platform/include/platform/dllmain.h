@@ -48,6 +48,10 @@ typedef struct PlatOrdinalTable {
 // Detach runs the detach once.
 PLATFORM_API HMODULE WINAPI PlatDllAttach(const void* anchor, PLAT_DLLMAIN dllMain);
 PLATFORM_API void WINAPI PlatDllDetach(HMODULE module);
+// Called by ORVANE_DLLMAIN once the library's detach is set to run at exit:
+// the exit, from whichever thread, tells the layer that the process ends
+// before that detach runs. An unload of the library does not.
+PLATFORM_API void WINAPI PlatWatchProcessEnd(void);
 
 #ifdef __cplusplus
 #define ORVANE_DLLMAIN(fn)                                                         \
@@ -60,6 +64,7 @@ PLATFORM_API void WINAPI PlatDllDetach(HMODULE module);
     OrvaneDllMainHook(const OrvaneDllMainHook&) = delete;                          \
     OrvaneDllMainHook& operator=(const OrvaneDllMainHook&) = delete;               \
   } orvaneDllMainHook;                                                             \
+  [[maybe_unused]] const bool orvaneProcessEndWatched = (PlatWatchProcessEnd(), true); \
   }
 
 #define ORVANE_ORDINALS(...)                                                       \

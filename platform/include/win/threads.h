@@ -22,6 +22,14 @@ typedef LPTHREAD_START_ROUTINE PTHREAD_START_ROUTINE;
 #define THREAD_PRIORITY_TIME_CRITICAL 15
 #define THREAD_PRIORITY_ERROR_RETURN 0x7FFFFFFF
 
+// This layer's own flag: the thread keeps the library its start routine
+// lies in mapped until it has ended, whatever unloads the library
+// meanwhile (FreeLibrary or the program's own dlclose). Its end gives the
+// hold back before the thread's handle is signalled, so an unload that
+// waited for the thread finds the library free; when that was the last
+// hold, the library's detach runs on the ending thread.
+#define PLAT_THREAD_HOLDS_LIBRARY 0x40000000u
+
 PLATFORM_API HANDLE WINAPI CreateThread(LPSECURITY_ATTRIBUTES lpThreadAttributes, SIZE_T dwStackSize,
                                         LPTHREAD_START_ROUTINE lpStartAddress, LPVOID lpParameter,
                                         DWORD dwCreationFlags, LPDWORD lpThreadId);

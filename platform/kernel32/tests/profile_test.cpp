@@ -105,13 +105,14 @@ TEST_F(Profile, SectionContentsKeepLinesWithoutEquals) {
 }
 
 TEST_F(Profile, ReadsIntegersAsWindowsDoes) {
-  write(file_, "[n]\r\na=12abc\r\nb=-7\r\nc=0x1F\r\nd=abc\r\ne= 42 \r\n");
+  write(file_, "[n]\r\na=12abc\r\nb=-7\r\nc=0x1F\r\nd=abc\r\ne= 42 \r\nf=+5\r\n");
   auto number = [&](const char* key) { return GetPrivateProfileIntA("n", key, 99, file_.c_str()); };
   EXPECT_EQ(number("a"), 12u);
   EXPECT_EQ(number("b"), static_cast<UINT>(-7));
   EXPECT_EQ(number("c"), 31u);
   EXPECT_EQ(number("d"), 0u);
   EXPECT_EQ(number("e"), 42u);
+  EXPECT_EQ(number("f"), 5u);
   EXPECT_EQ(number("missing"), 99u);
 }
 

@@ -1,13 +1,19 @@
 // Registry queries, strings, pool, probes, copies to and from caller memory
 // and the resource map.
 #include <sys/mman.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstring>
+#include <fstream>
 #include <iterator>
 #include <utility>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kernel_fixture.h"
@@ -188,6 +194,36 @@ TEST_F(RuntimeTest, ProbesFailCleanlyOnMemoryTheCallerCannotReach) {
     EXPECT_EQ(status, c.status) << static_cast<void*>(c.address) << " + " << c.length;
   }
   munmap(region, 3 * page);
+}
+
+// The mappings are the process's: the main thread's end leaves them to be
+// probed by the threads that go on.
+TEST_F(RuntimeTest, ProbesHoldOnceTheMainThreadHasEnded) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    std::thread([main = ::getpid()] {
+      const auto ended = [main] {
+        std::ifstream stat("/proc/self/task/" + std::to_string(main) + "/stat");
+        std::string line;
+        std::getline(stat, line);
+        const size_t name = line.rfind(')');
+        return name == std::string::npos || line.compare(name, 3, ") Z") == 0;
+      };
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (!ended() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+      static char buffer[16];
+      ::_exit(!ended() ? 2 : ProbeForWrite(buffer, sizeof buffer, 1) == STATUS_SUCCESS ? 0 : 1);
+    }).detach();
+    // The thread's end as pthread_exit makes it, without unwinding through
+    // the test framework's frames, which would stop it.
+    ::syscall(SYS_exit, 0);
+  }
+  int status = -1;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // The platform layer's copy does the work (its own tests hold the cases);
