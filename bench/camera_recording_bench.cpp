@@ -3,8 +3,10 @@
 // does. A frame is dropped when it falls due while the callback is still
 // busy with the one before (a camera's grabber does not queue).
 // Counters: frames_dropped (target 0), cpu_share (process CPU time over
-// wall time, 1 = one core), callback_cpu_share (the streaming thread's)
-// and longest_callback_ms (a frame's whole callback, encoding included).
+// wall time, 1 = one core), callback_cpu_share (the streaming thread's),
+// longest_callback_ms (a frame's whole callback) and
+// callbacks_over_period (callbacks longer than one frame period: a spike
+// shows there even when the frame after it still came in time).
 #include <benchmark/benchmark.h>
 #include <windows.h>
 
@@ -59,7 +61,7 @@ void BM_RecordBesideAcquisition(benchmark::State& state) {
   camera.frameHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), kWidth, kHeight, 1, 24, BI_RGB,
                                         static_cast<DWORD>(kImageSize), 0, 0, 0, 0};
   std::vector<uint8_t> pixels(kImageSize);
-  int64_t dropped = 0;
+  int64_t dropped = 0, overPeriod = 0;
   double cpu = 0, callbackCpu = 0, wall = 0, longest = 0;
   for (auto _ : state) {
     startAcquisition();
@@ -86,7 +88,9 @@ void BM_RecordBesideAcquisition(benchmark::State& state) {
         for (long i = 0; i < kImageSize; i += 64) pixels[i] = static_cast<uint8_t>(f + i);
         const auto begin = std::chrono::steady_clock::now();
         vekmath::BufferCB(f / 30.0, pixels.data(), kImageSize);
-        longest = std::max(longest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - begin).count());
+        const auto took = std::chrono::steady_clock::now() - begin;
+        longest = std::max(longest, std::chrono::duration<double, std::milli>(took).count());
+        if (took > period) ++overPeriod;
       }
       threadCpu = bench::clockSeconds(CLOCK_THREAD_CPUTIME_ID) - own0;
     });
@@ -105,6 +109,7 @@ void BM_RecordBesideAcquisition(benchmark::State& state) {
   state.counters["cpu_share"] = cpu / wall;
   state.counters["callback_cpu_share"] = callbackCpu / wall;
   state.counters["longest_callback_ms"] = longest;
+  state.counters["callbacks_over_period"] = static_cast<double>(overPeriod);
   std::filesystem::remove_all(dir);
 }
 

@@ -1,10 +1,10 @@
 // The frame callback, on the camera's streaming thread: serves a grab
-// request, paints the preview, and while recording writes the frame to the
+// request, paints the preview, and while recording queues the frame for the
 // video file and stamps it with the acquisition's position.
 //
 // It writes no status: a status query that succeeds here would report an
 // acquisition failure as cleared, one that fails would stop the next run.
-#include <vfw.h>
+#include <mutex>
 
 #include "acquisition/backend.h"
 #include "acquisition/ring.h"
@@ -31,9 +31,9 @@ void serveGrab(CameraState& camera) {
 
 void record(const CameraState& camera, double sampleTime, uint8_t* pixels) {
   RecordingState& rec = recordingState();
-  OpenVideoStream video;
+  std::lock_guard<std::mutex> hold(rec.tables);
   // EndRecord may have ended the recording while this frame waited for the
-  // stream: it is then in neither the file nor the tables.
+  // tables: it is then in neither the file nor the tables.
   if (cameraMarks().recording.load() != 1) return;
   // An interval lowered while frames are skipped takes effect at once.
   if (rec.skipCounter < rec.frameInterval.load()) {
@@ -41,10 +41,9 @@ void record(const CameraState& camera, double sampleTime, uint8_t* pixels) {
     return;
   }
   if (rec.frameCount >= kFrameEntries) return;  // a full table ends the recording
-  if (video.stream() != nullptr) {
-    AVIStreamWrite(video.stream(), rec.frameCount, 1, pixels, static_cast<LONG>(camera.imageSize), AVIIF_KEYFRAME,
-                   nullptr, nullptr);
-  }
+  // The frame is copied and written beside this thread; without an open
+  // video file it is stamped alone.
+  queueVideoFrame(pixels, camera.imageSize, rec.frameCount);
   rec.stamp(ring().totalScans.load(), sampleTime);
   rec.skipCounter = 0;
 }

@@ -30,6 +30,11 @@ bool connectedBase(std::string& base) {
   return camera.connection != nullptr;
 }
 
+// Returns once a frame that saw the recording on has been queued for the
+// video file and stamped, so that the file and the tables end on the same
+// frame; the recording flag is off before.
+void settleFrames(RecordingState& rec) { std::lock_guard<std::mutex> settled(rec.tables); }
+
 int32_t storedBlocks() { return std::clamp(cameraMarks().blockCount.load(), 0, kBlockTimeEntries); }
 
 }  // namespace
@@ -42,12 +47,13 @@ DLL_EXPORT LONG WINAPI StartRecord(const char* videoPath, const char* secondText
   CameraState& camera = cameraState();
   CameraMarks& marks = cameraMarks();
   marks.recording.store(0);  // no frame of the recording before goes to the new file
+  settleFrames(rec);
   rec.captureStopped.store(0);
   rec.status.store(OpenAviStream(videoPath, VideoFormat{camera.width, camera.height, camera.imageSize}));
   std::string base;
   const bool connected = connectedBase(base);
   {
-    OpenVideoStream hold;
+    std::lock_guard<std::mutex> hold(rec.tables);
     rec.videoPath = text(videoPath);
     rec.secondText = text(secondText);
     rec.frameTimePath = text(frameTimePath);
@@ -56,7 +62,7 @@ DLL_EXPORT LONG WINAPI StartRecord(const char* videoPath, const char* secondText
   if (connected) renewStillsFolder(base, camera.stillWindow);
   stopCamera();
   {
-    OpenVideoStream hold;
+    std::lock_guard<std::mutex> hold(rec.tables);
     rec.clearTables();
     rec.skipCounter = rec.frameInterval.load();  // the first frame is written
   }
@@ -73,12 +79,13 @@ DLL_EXPORT void WINAPI EndRecord(LONG keepCallback, LONG keepPreview, LONG) {
   camera.previewDrawing.store(keepPreview != 0 ? 1 : 0);
   cameraMarks().recording.store(0);
   rec.wait(100);
+  settleFrames(rec);
   CloseAviStream();
   stopCamera();
   rec.wait(100);
   SamplingConfig& cfg = config();
   if (cfg.periodUs == 0) cfg.periodUs = 1;
-  OpenVideoStream hold;
+  std::lock_guard<std::mutex> hold(rec.tables);
   rec.placeBeforeAcquisition(cfg.periodUs);
   writeFrameTimeFile(rec.frameTimePath, rec.positions, rec.frameCount, rec.wait);
 }
@@ -107,15 +114,16 @@ DLL_EXPORT LONG WINAPI SetCaptureMark(LONG position, LONG index, DWORD time) {
 
 DLL_EXPORT LONG WINAPI GetCaptureCounts(LONG* frames, LONG* blocks) {
   const int32_t stamped = cameraMarks().blockCount.load();
-  OpenVideoStream hold;
-  if (frames != nullptr) *frames = recordingState().frameCount;
+  RecordingState& rec = recordingState();
+  std::lock_guard<std::mutex> hold(rec.tables);
+  if (frames != nullptr) *frames = rec.frameCount;
   if (blocks != nullptr) *blocks = stamped;
   return stamped;
 }
 
 DLL_EXPORT void WINAPI GetCaptureTimes(LONG* positions, LONG* blockTimes, double* frameTimes, LONG* grabbed) {
   RecordingState& rec = recordingState();
-  OpenVideoStream hold;
+  std::lock_guard<std::mutex> hold(rec.tables);
   const size_t frames = static_cast<size_t>(rec.frameCount);
   if (positions != nullptr) std::memcpy(positions, rec.positions, frames * sizeof(LONG));
   if (frameTimes != nullptr) std::memcpy(frameTimes, rec.times, frames * sizeof(double));

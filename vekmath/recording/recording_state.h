@@ -1,12 +1,14 @@
 // What a video recording keeps: its own status, the flags the exports set
 // for the frame callback, and the frame tables. The tables and counters are
-// touched only while an OpenVideoStream is held (video_file.h), so the
-// streaming thread and the caller's thread never meet on them.
+// touched only under their own lock, so the streaming thread and the
+// caller's thread never meet on them; it is not the video file's, whose
+// writes may take long.
 #pragma once
 #include <windows.h>
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 
 namespace vekmath {
@@ -26,7 +28,8 @@ struct RecordingState {
   // a test puts its own clock here.
   void (*wait)(uint32_t ms) = sleepMs;
 
-  // ---- under the video stream's lock
+  std::mutex tables;
+  // ---- under `tables`
   int32_t skipCounter = 0;
   int32_t frameCount = 0;  // also the position of the next frame in the file
   int32_t lastPosition = 0;

@@ -1,14 +1,28 @@
 // The recording's AVI file. The objects live here behind one lock: the
-// callback writes on the streaming thread while the caller's thread opens
-// and closes, and the layer's objects are not made for sharing.
+// frame queue's thread writes while the caller's thread opens and closes,
+// and the layer's objects are not made for sharing.
 #include "recording/video_file.h"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
+
+#include "recording/frame_queue.h"
 
 #include "acquisition/library_object.h"
 
 namespace vekmath {
 namespace {
+
+// A quarter of a second at 30 frames a second, longer than any stall of
+// the encoder or the disk seen beside a run; fewer for frames so large that
+// eight would hold more than 64 MiB, at least two.
+constexpr int kQueuedFrames = 8;
+constexpr long kQueueBytes = 64L << 20;
+
+int queuedFramesFor(long frameBytes) {
+  return static_cast<int>(std::clamp<long>(kQueueBytes / std::max(frameBytes, 1L), 2, kQueuedFrames));
+}
 
 struct VideoFile {
   std::mutex lock;
@@ -16,9 +30,41 @@ struct VideoFile {
   PAVISTREAM raw = nullptr;
   PAVISTREAM compressed = nullptr;
   COMPVARS compressor{};
+  // The frames still to be written, apart from `lock`, which the writes
+  // hold: the callback queues while a write goes on.
+  std::mutex queueLock;
+  std::unique_ptr<FrameQueue> queue;
 };
 
+// Kept by the library state, never freed: no queue thread is ended among
+// the program's exit handlers.
 VideoFile& videoFile() { return libraryObject<VideoFile>(); }
+
+// Writes what is queued and ends the queue's thread; frames that come later
+// find no queue.
+void endQueue(VideoFile& v) {
+  std::unique_ptr<FrameQueue> ending;
+  {
+    std::lock_guard<std::mutex> hold(v.queueLock);
+    ending = std::move(v.queue);
+  }
+  ending.reset();  // outside queueLock: the writes it waits for take `lock`
+}
+
+void startQueue(VideoFile& v, long frameBytes) {
+  auto write = [&v](const uint8_t* pixels, long length, int32_t position) {
+    std::lock_guard<std::mutex> hold(v.lock);
+    // The result is not examined: a frame the file cannot take is lost and
+    // the recording goes on.
+    if (v.compressed != nullptr) {
+      AVIStreamWrite(v.compressed, position, 1, const_cast<uint8_t*>(pixels), static_cast<LONG>(length),
+                     AVIIF_KEYFRAME, nullptr, nullptr);
+    }
+  };
+  auto queue = std::make_unique<FrameQueue>(frameBytes, queuedFramesFor(frameBytes), write);
+  std::lock_guard<std::mutex> hold(v.queueLock);
+  v.queue = std::move(queue);
+}
 
 constexpr DWORD kDivx = mmioFOURCC('D', 'I', 'V', 'X');
 
@@ -71,10 +117,8 @@ void closeLocked(VideoFile& v) {
   v.compressor = COMPVARS{};
 }
 
-}  // namespace
-
-int32_t OpenAviStream(const char* path, const VideoFormat& format) {
-  VideoFile& v = videoFile();
+// Opens the file's objects in place of those open now; the open's result.
+int32_t openLocked(VideoFile& v, const char* path, const VideoFormat& format) {
   std::lock_guard<std::mutex> hold(v.lock);
   closeLocked(v);
   AVISTREAMINFOA header = streamHeader(format);
@@ -104,10 +148,28 @@ int32_t OpenAviStream(const char* path, const VideoFormat& format) {
   return 0;
 }
 
+}  // namespace
+
+int32_t OpenAviStream(const char* path, const VideoFormat& format) {
+  VideoFile& v = videoFile();
+  endQueue(v);
+  const int32_t result = openLocked(v, path, format);
+  // Made before the first frame, so no frame waits for its buffers.
+  if (result == 0) startQueue(v, format.imageSize);
+  return result;
+}
+
 void CloseAviStream() {
   VideoFile& v = videoFile();
+  endQueue(v);
   std::lock_guard<std::mutex> hold(v.lock);
   closeLocked(v);
+}
+
+bool queueVideoFrame(const uint8_t* pixels, long length, int32_t position) {
+  VideoFile& v = videoFile();
+  std::lock_guard<std::mutex> hold(v.queueLock);
+  return v.queue != nullptr && v.queue->push(pixels, length, position);
 }
 
 void freeCompressorSettings() {

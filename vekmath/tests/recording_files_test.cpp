@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
+#include <vfw.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <future>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "camera/camera_state.h"
+#include "recording/video_file.h"
 #include "support/recording_fixture.h"
 #include "vekmath.h"
 
@@ -25,6 +31,28 @@ TEST_F(RecordingTest, TheFrameTimeFileHoldsThePositionsLittleEndian) {
   end();
   const std::string expected("\x04\x03\x02\x01\x05\x03\x02\x01\xfe\xff\xff\xff", 12);
   EXPECT_EQ(readFile(root_ + "/c/rec.tim"), expected);
+}
+
+// A write that stalls (a slow disk, an encoder's long frame) holds the video
+// file; frames keep coming meanwhile, since a camera does not wait, and the
+// end of the recording still puts each of them in the file.
+TEST_F(RecordingTest, FramesAreTakenWhileTheVideoFileIsBusy) {
+  start();
+  auto busy = std::make_unique<OpenVideoStream>();
+  std::promise<void> taken;
+  std::thread camera([&] {
+    for (int f = 0; f < 3; ++f) frame(f / 30.0);
+    taken.set_value();
+  });
+  const bool returned = taken.get_future().wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+  busy.reset();
+  camera.join();
+  EXPECT_TRUE(returned) << "the frame callback waited for the video file";
+  end();
+  AVIFILEINFOA info{};
+  GetAviFileInfo("C:\\rec.avi", &info);
+  EXPECT_EQ(info.dwLength, 3u);
+  EXPECT_EQ(times().size(), 3u);
 }
 
 class StandInConnection : public plat::camera::Connection {

@@ -56,7 +56,8 @@ DLL_EXPORT void WINAPI WriteAviFromBitmaps(LONG count, const char*) {
       break;
     }
     still.readAt(static_cast<DWORD>(camera.stillBitOffset), pixels);
-    // Held per still, so that the frame callback is never kept waiting long.
+    // Held per still, so that the frames queued meanwhile are never kept
+    // waiting long.
     const vekmath::OpenVideoStream video;
     if (video.stream() == nullptr) return;
     if (AVIStreamWrite(video.stream(), n, 1, pixels.data(), static_cast<LONG>(pixels.size()), AVIIF_KEYFRAME,
