@@ -72,10 +72,12 @@ TEST_F(CameraTest, PropertyDialogIsShownOnlyByACameraThatHasOne) {
   std::unique_ptr<Connection> with = Connect(0);
   std::unique_ptr<Connection> none = Connect(1);
   ASSERT_TRUE(with && none);
+  // The counts are the process's: a repeated run starts from the last one's.
+  const int before[] = {simcamera::PropertyDialogsShown(0), simcamera::PropertyDialogsShown(1)};
   EXPECT_TRUE(with->ShowProperties(nullptr));
   EXPECT_FALSE(none->ShowProperties(nullptr));
-  EXPECT_EQ(simcamera::PropertyDialogsShown(0), 1);
-  EXPECT_EQ(simcamera::PropertyDialogsShown(1), 0);
+  EXPECT_EQ(simcamera::PropertyDialogsShown(0) - before[0], 1);
+  EXPECT_EQ(simcamera::PropertyDialogsShown(1) - before[1], 0);
 }
 
 }  // namespace
