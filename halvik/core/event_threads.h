@@ -11,6 +11,8 @@
 
 namespace halvik {
 
+inline constexpr LONG kStatusThreadFailed = 10005;  // "Failed in the creation of the thread"
+
 struct ThreadSlotView {
   HANDLE* thread;
   std::atomic<uint8_t>* run;

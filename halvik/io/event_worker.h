@@ -20,10 +20,10 @@
 #include <cstdint>
 
 #include "device_record.h"
+#include "event_threads.h"
 
 namespace halvik::io {
 
-inline constexpr LONG kStatusThreadFailed = 10005;  // "Failed in the creation of the thread"
 inline constexpr LONG kStatusResumeFailed = -2;
 inline constexpr LONG kStatusWakeFailed = -1;
 inline constexpr LONG kStatusWorkerBusy = 20002;    // a worker that does not park in time

@@ -6,10 +6,9 @@
 #include <cstdint>
 
 #include "device_record.h"
+#include "event_threads.h"
 
 namespace halvik::airun {
-
-inline constexpr LONG kStatusThreadFailed = 10005;  // "Failed in the creation of the thread"
 
 // Creates the thread, or wakes a parked one; a thread that has ended is
 // replaced. The caller holds mutex B of a parked thread (see TakeRunEnd).

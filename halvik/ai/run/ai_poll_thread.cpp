@@ -175,7 +175,7 @@ LONG StartOrWakePollThread(uint16_t index) {
     // Another thread of the device may be reading it: written only when it differs.
     if (r.ThreadParam != index) r.ThreadParam = index;
     thread = CreateThread(nullptr, 0, AiEventThread2, &r.ThreadParam, PLAT_THREAD_HOLDS_LIBRARY, nullptr);
-    if (!validHandle(thread)) return 10005;
+    if (!validHandle(thread)) return kStatusThreadFailed;
     SetThreadPriority(thread, THREAD_PRIORITY_HIGHEST);  // best effort
     store(r.AiPollThread, thread);
     return 0;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "event_threads.h"
 #include "export_frame.h"
 #include "setting_rows.h"
 #include "transport.h"
@@ -22,7 +23,6 @@ inline constexpr LONG kStatusNullChannels = 18340;   // the channel array is NUL
 inline constexpr LONG kStatusNoSuchChannel = 28001;  // a channel outside the settable range
 inline constexpr LONG kStatusTooManyChannels = 28010;
 inline constexpr LONG kStatusNoSuchModel = 10050;
-inline constexpr LONG kStatusThreadFailed = 10005;
 inline constexpr int kMaxGroup = halvikdrv::cntm::kChannels;
 
 // A row of this family: the kernel request only.

@@ -45,7 +45,7 @@ LONG start(uint16_t index, const Worker& w, LPTHREAD_START_ROUTINE body) {
   thread = CreateThread(nullptr, 0, body, reinterpret_cast<void*>(static_cast<uintptr_t>(index)),
                         PLAT_THREAD_HOLDS_LIBRARY, nullptr);
   mcnt::store(*w.thread, thread != nullptr ? thread : INVALID_HANDLE_VALUE);
-  return thread != nullptr ? 0 : mcnt::kStatusThreadFailed;
+  return thread != nullptr ? 0 : kStatusThreadFailed;
 }
 
 // The worker may be making its event or resetting it: it is set again
