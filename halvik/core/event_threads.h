@@ -13,6 +13,11 @@ namespace halvik {
 
 inline constexpr LONG kStatusThreadFailed = 10005;  // "Failed in the creation of the thread"
 
+// Neither null nor -1 is a handle.
+inline bool validHandle(HANDLE h) { return h != INVALID_HANDLE_VALUE && h != nullptr; }
+// A wait that took the mutex, also from an owner that ended without giving it back.
+inline bool taken(DWORD wait) { return wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED; }
+
 struct ThreadSlotView {
   HANDLE* thread;
   std::atomic<uint8_t>* run;

@@ -17,8 +17,6 @@ constexpr DWORD kPollMs = 50;
 // How long a cancelled wait is given to complete, in 1 ms rounds.
 constexpr int kSettleRounds = 1000;
 
-bool taken(DWORD wait) { return wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED; }
-
 // What a worker's thread is started with; one per device and slot, never
 // freed, so the completion record outlives every thread that used it.
 struct Site {

@@ -7,6 +7,7 @@
 
 #include "device_record.h"
 #include "event_threads.h"
+#include "shared_fields.h"
 
 namespace halvik::airun {
 
@@ -36,15 +37,5 @@ void RaiseAiEvent(const DeviceRecord& record, const char* thread, UINT message, 
 
 // The thread's body; `param` points at the record's ThreadParam.
 DWORD WINAPI AiEventThread(void* param);
-
-// Handle fields the thread writes while exports read them.
-template <class T>
-T load(T& field) {
-  return __atomic_load_n(&field, __ATOMIC_ACQUIRE);
-}
-template <class T>
-void store(T& field, T value) {
-  __atomic_store_n(&field, value, __ATOMIC_RELEASE);
-}
 
 }  // namespace halvik::airun
