@@ -166,14 +166,6 @@ int32_t AiRun::convert(int channel, int bits) {
   });
 }
 
-bool AiRun::queueWait(PlatRequest* request) { return ticker_.queueWait(request); }
-
-bool AiRun::queueWait(HANDLE handle, OVERLAPPED* overlapped, void* record) {
-  return ticker_.queueWait(handle, overlapped, record);
-}
-
-void AiRun::cancelWaits(HANDLE handle) { ticker_.cancelWaits(handle); }
-
 AiFetch AiRun::fetch() {
   return ticker_.updated([&] {
     AiFetch answer;

@@ -83,12 +83,8 @@ class AiRun : private TickedRun {
 
   // A kernel wait: false when events are due already (the caller answers it
   // at once); true when the request is kept pending.
-  bool queueWait(PlatRequest* request);
-  // A sibling wait: false when events are due already; true when kept
-  // pending, the OVERLAPPED marked pending and set when they are.
-  bool queueWait(HANDLE handle, OVERLAPPED* overlapped, void* record);
-  // A closed sibling handle: its waits complete as cancelled.
-  void cancelWaits(HANDLE handle);
+  // The event waits the run keeps pending until its events are due.
+  RunTicker& waits() { return ticker_; }
   AiFetch fetch();
   void queueEvents(const std::vector<int32_t>& factors, bool end);
 

@@ -165,14 +165,6 @@ int32_t AoRun::transferLap() {
   return ticker_.updated([&] { return static_cast<int32_t>(bufferLap_); });
 }
 
-bool AoRun::queueWait(PlatRequest* request) { return ticker_.queueWait(request); }
-
-bool AoRun::queueWait(HANDLE handle, OVERLAPPED* overlapped, void* record) {
-  return ticker_.queueWait(handle, overlapped, record);
-}
-
-void AoRun::cancelWaits(HANDLE handle) { ticker_.cancelWaits(handle); }
-
 AoFetch AoRun::fetch() {
   return ticker_.updated([&] {
     AoFetch answer;

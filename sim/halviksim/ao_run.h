@@ -72,9 +72,8 @@ class AoRun : private TickedRun {
   int32_t transferCount();
   int32_t transferLap();
 
-  bool queueWait(PlatRequest* request);
-  bool queueWait(HANDLE handle, OVERLAPPED* overlapped, void* record);
-  void cancelWaits(HANDLE handle);
+  // The event waits the run keeps pending until its events are due.
+  RunTicker& waits() { return ticker_; }
   AoFetch fetch();
   void queueEvents(const std::vector<int32_t>& words, bool park);
 
