@@ -56,6 +56,15 @@ bool endOne(const ThreadSlotView& slot) {
 
 }  // namespace
 
+bool LiveThread(HANDLE* field) {
+  HANDLE thread = load(*field);
+  if (!validHandle(thread)) return false;
+  if (WaitForSingleObject(thread, 0) != WAIT_OBJECT_0) return true;
+  CloseHandle(thread);
+  store(*field, INVALID_HANDLE_VALUE);
+  return false;
+}
+
 std::array<ThreadSlotView, kThreadSlotCount> ThreadSlotsOf(DeviceRecord& r) {
   return {{
       {&r.EventThread[kSlotAi], &r.ThreadRun[kSlotAi], &r.DoneEvent[kSlotAi], &r.AiWaitEvent, {&r.MutexA[kSlotAi], &r.MutexB[kSlotAi]}},

@@ -31,6 +31,11 @@ struct ThreadSlotView {
 inline constexpr int kThreadSlotCount = 7;
 std::array<ThreadSlotView, kThreadSlotCount> ThreadSlotsOf(DeviceRecord& record);
 
+// Whether the event thread in `field` still runs. One that has ended on a
+// failure (the close sets the field to -1 itself) is closed and the field
+// set to -1, so that the next start makes a new one in its place.
+bool LiveThread(HANDLE* field);
+
 // Ends each thread whose handle is not -1: clears its run flag, wakes it,
 // waits 1 ms at a time up to 1000 times, closes the handle and sets it to
 // -1. A thread that ended has closed its own objects: their slots are set

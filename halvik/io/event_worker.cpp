@@ -180,14 +180,7 @@ DWORD WINAPI workerMain(void* param) {
 
 WorkerSlot::WorkerSlot(uint16_t index, int slot) : index_(index), slot_(slot), r_(DeviceTable()[index]) {}
 
-bool WorkerSlot::alive() {
-  HANDLE* thread = viewOf(r_, slot_).thread;
-  if (!validHandle(*thread)) return false;
-  if (WaitForSingleObject(*thread, 0) != WAIT_OBJECT_0) return true;
-  CloseHandle(*thread);  // ended on a failure: a new one takes its place
-  *thread = INVALID_HANDLE_VALUE;
-  return false;
-}
+bool WorkerSlot::alive() { return LiveThread(viewOf(r_, slot_).thread); }
 
 bool WorkerSlot::meetParked(DWORD limitMs) {
   heldB_ = false;

@@ -273,20 +273,20 @@ DWORD WINAPI AiEventThread(void* param) {
   return 0;
 }
 
+HANDLE CreateAiThread(uint16_t index, LPTHREAD_START_ROUTINE body) {
+  DeviceRecord& r = DeviceTable()[index];
+  // Another thread of the device may be reading it: written only when it differs.
+  if (r.ThreadParam != index) r.ThreadParam = index;
+  HANDLE thread = CreateThread(nullptr, 0, body, &r.ThreadParam, PLAT_THREAD_HOLDS_LIBRARY, nullptr);
+  if (validHandle(thread)) SetThreadPriority(thread, THREAD_PRIORITY_HIGHEST);  // best effort
+  return thread;
+}
+
 LONG StartOrWakeEventThread(uint16_t index) {
   DeviceRecord& r = DeviceTable()[index];
-  HANDLE thread = r.EventThread[kSlotAi];
-  if (validHandle(thread) && WaitForSingleObject(thread, 0) == WAIT_OBJECT_0) {
-    CloseHandle(thread);  // ended on a failure: a new one takes its place
-    r.EventThread[kSlotAi] = INVALID_HANDLE_VALUE;
-    thread = INVALID_HANDLE_VALUE;
-  }
-  if (!validHandle(thread)) {
-    // Another thread of the device may be reading it: written only when it differs.
-    if (r.ThreadParam != index) r.ThreadParam = index;
-    thread = CreateThread(nullptr, 0, AiEventThread, &r.ThreadParam, PLAT_THREAD_HOLDS_LIBRARY, nullptr);
+  if (!LiveThread(&r.EventThread[kSlotAi])) {
+    HANDLE thread = CreateAiThread(index, AiEventThread);
     if (!validHandle(thread)) return kStatusThreadFailed;
-    SetThreadPriority(thread, THREAD_PRIORITY_HIGHEST);  // best effort
     r.EventThread[kSlotAi] = thread;
     return 0;
   }

@@ -16,6 +16,11 @@ namespace halvik::airun {
 // 0, 10005, or -1 when the parked thread could not be handed mutex B.
 LONG StartOrWakeEventThread(uint16_t index);
 
+// Creates a thread of the device's analog input, started with the record's
+// ThreadParam and raised to the highest priority where it can be; null or
+// -1 when none was made.
+HANDLE CreateAiThread(uint16_t index, LPTHREAD_START_ROUTINE body);
+
 // Waits, at most `limitMs` and watching the thread, until the thread has
 // handed the device a wait for its events since `armsBefore` (taken with
 // ArmsSoFar before the wake). false when the thread ended or never armed.

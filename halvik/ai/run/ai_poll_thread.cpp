@@ -163,19 +163,11 @@ DWORD WINAPI AiEventThread2(void* param) {
 
 LONG StartOrWakePollThread(uint16_t index) {
   DeviceRecord& r = DeviceTable()[index];
-  HANDLE thread = load(r.AiPollThread);
-  if (validHandle(thread) && WaitForSingleObject(thread, 0) == WAIT_OBJECT_0) {
-    CloseHandle(thread);  // ended on a failure: a new one takes its place
-    store(r.AiPollThread, INVALID_HANDLE_VALUE);
-    thread = INVALID_HANDLE_VALUE;
-  }
+  const bool live = LiveThread(&r.AiPollThread);
   r.AiPollRun.store(1);
-  if (!validHandle(thread)) {
-    // Another thread of the device may be reading it: written only when it differs.
-    if (r.ThreadParam != index) r.ThreadParam = index;
-    thread = CreateThread(nullptr, 0, AiEventThread2, &r.ThreadParam, PLAT_THREAD_HOLDS_LIBRARY, nullptr);
+  if (!live) {
+    HANDLE thread = CreateAiThread(index, AiEventThread2);
     if (!validHandle(thread)) return kStatusThreadFailed;
-    SetThreadPriority(thread, THREAD_PRIORITY_HIGHEST);  // best effort
     store(r.AiPollThread, thread);
     return 0;
   }
