@@ -86,7 +86,7 @@ constexpr LevelEx kStopLevelEx = levelEx(kStopLevel, "XanSetAiStopLevelEx", "Xan
 LONG setLevelEx(const LevelEx& m, short id, short channel, float level, short direction) {
   ExportFrame frame(m.set.name);
   if (LONG status = rows::Front(frame, m.set, id, {channel, level, direction}); status != 0) return status;
-  if (!onRoad(m.plainSet, frame)) return frame.end(rows::kStatusNotOnThisDevice);
+  if (!onRoad(m.plainSet, frame)) return frame.end(kStatusNotOnThisDevice);
   Limits limits;
   if (LONG status = channelLimits(id, channel, m.exFirst, limits); status != 0) return frame.end(status);
   const LONG status = rows::Run(m.plainSet, id, {channel, countOf(limits, level), direction});
@@ -146,7 +146,7 @@ LONG setWindowEx(const WindowEx& m, short id, short channel, float level1, float
   ExportFrame frame(m.set.name);
   if (LONG status = rows::Front(frame, m.set, id, {channel, level1, level2, stateTimes}); status != 0)
     return status;
-  if (!onRoad(m.plainSet, frame)) return frame.end(rows::kStatusNotOnThisDevice);
+  if (!onRoad(m.plainSet, frame)) return frame.end(kStatusNotOnThisDevice);
   Limits limits;
   if (LONG status = channelLimits(id, channel, m.exFirst, limits); status != 0) return frame.end(status);
   const LONG status =
@@ -158,7 +158,7 @@ LONG getWindowEx(const WindowEx& m, short id, short channel, float* level1, floa
   ExportFrame frame(m.get.name);
   if (LONG status = rows::Front(frame, m.get, id, {channel, level1, level2, stateTimes}); status != 0)
     return status;
-  if (!onRoad(m.plainGet, frame)) return frame.end(rows::kStatusNotOnThisDevice);
+  if (!onRoad(m.plainGet, frame)) return frame.end(kStatusNotOnThisDevice);
   LONG count1 = 0, count2 = 0, times = 0;
   short range = 0;
   Limits limits;

@@ -1,6 +1,7 @@
 #include "event_threads.h"
 
 #include "device_transport.h"
+#include "shared_fields.h"
 #include "straggler_threads.h"
 
 namespace halvik {
@@ -9,20 +10,18 @@ namespace {
 
 constexpr int kEndWaits = 1000;
 
-// The thread writes its handles while it starts: each is one access.
-HANDLE loadHandle(HANDLE* field) { return __atomic_load_n(field, __ATOMIC_ACQUIRE); }
-
 void wake(const ThreadSlotView& slot) {
   for (HANDLE* event : {slot.done, slot.wake}) {
     if (event == nullptr) continue;
-    HANDLE h = loadHandle(event);
-    if (h != INVALID_HANDLE_VALUE && h != nullptr) SetEvent(h);
+    // The thread writes its handles while it starts.
+    HANDLE h = load(*event);
+    if (validHandle(h)) SetEvent(h);
   }
 }
 
 void forgetObjects(const ThreadSlotView& slot) {
   for (HANDLE* field : {slot.done, slot.wake, slot.mutexes[0], slot.mutexes[1]})
-    if (field != nullptr) __atomic_store_n(field, INVALID_HANDLE_VALUE, __ATOMIC_RELEASE);
+    if (field != nullptr) store(*field, INVALID_HANDLE_VALUE);
 }
 
 // A callback may close its own device: its thread cannot wait for itself.
@@ -56,6 +55,15 @@ bool endOne(const ThreadSlotView& slot) {
 }
 
 }  // namespace
+
+bool LiveThread(HANDLE* field) {
+  HANDLE thread = load(*field);
+  if (!validHandle(thread)) return false;
+  if (WaitForSingleObject(thread, 0) != WAIT_OBJECT_0) return true;
+  CloseHandle(thread);
+  store(*field, INVALID_HANDLE_VALUE);
+  return false;
+}
 
 std::array<ThreadSlotView, kThreadSlotCount> ThreadSlotsOf(DeviceRecord& r) {
   return {{

@@ -11,6 +11,13 @@
 
 namespace halvik {
 
+inline constexpr LONG kStatusThreadFailed = 10005;  // "Failed in the creation of the thread"
+
+// Neither null nor -1 is a handle.
+inline bool validHandle(HANDLE h) { return h != INVALID_HANDLE_VALUE && h != nullptr; }
+// A wait that took the mutex, also from an owner that ended without giving it back.
+inline bool taken(DWORD wait) { return wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED; }
+
 struct ThreadSlotView {
   HANDLE* thread;
   std::atomic<uint8_t>* run;
@@ -23,6 +30,11 @@ struct ThreadSlotView {
 // output, counter channels 0 and 1, timers 0 and 1.
 inline constexpr int kThreadSlotCount = 7;
 std::array<ThreadSlotView, kThreadSlotCount> ThreadSlotsOf(DeviceRecord& record);
+
+// Whether the event thread in `field` still runs. One that has ended on a
+// failure (the close sets the field to -1 itself) is closed and the field
+// set to -1, so that the next start makes a new one in its place.
+bool LiveThread(HANDLE* field);
 
 // Ends each thread whose handle is not -1: clears its run flag, wakes it,
 // waits 1 ms at a time up to 1000 times, closes the handle and sets it to

@@ -45,7 +45,7 @@ LONG ExportFrame::ownership() const { return CheckMultiProcess(index_); }
 
 LONG ExportFrame::end(LONG status) const {
   bool traced = tracing_ == Tracing::All || (tracing_ == Tracing::Failures && status != 0) ||
-                (tracing_ == Tracing::Refusal && status == 20001);
+                (tracing_ == Tracing::Refusal && status == kStatusNotOnThisDevice);
   if (traced && DebugLogOn()) {
     WriteDebugLog("%s%s%d\r\n", name_, spacing_ == Spacing::Spaced ? " End : Ret=" : " End :Ret=", status);
   }

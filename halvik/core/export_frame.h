@@ -13,6 +13,7 @@
 namespace halvik {
 
 inline constexpr LONG kStatusNoDevice = 10001;
+inline constexpr LONG kStatusNotOnThisDevice = 20001;  // "This function can't be used by this device."
 
 class ExportFrame {
  public:

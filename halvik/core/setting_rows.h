@@ -24,8 +24,6 @@
 
 namespace halvik::rows {
 
-inline constexpr LONG kStatusNotOnThisDevice = 20001;
-
 // ---- Arguments --------------------------------------------------------------
 // The kind of an argument after Id, as the export declares it.
 enum class Kind : uint8_t { None, I16, I32, F32, InAddress, OutI16, OutI32, OutF32, OutText };

@@ -5,6 +5,7 @@
 #include <deque>
 
 #include "event_threads.h"
+#include "owned_handle.h"
 #include "trace_log.h"
 #include "transport.h"
 
@@ -16,8 +17,6 @@ namespace {
 constexpr DWORD kPollMs = 50;
 // How long a cancelled wait is given to complete, in 1 ms rounds.
 constexpr int kSettleRounds = 1000;
-
-bool taken(DWORD wait) { return wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED; }
 
 // What a worker's thread is started with; one per device and slot, never
 // freed, so the completion record outlives every thread that used it.
@@ -66,17 +65,17 @@ class Worker {
     trace("%s Start :*Index=%d\r\n", traits_.thread, site_.index);
     if (!makeObjects()) return finish();
     while (true) {
-      ResetEvent(io_);
+      ResetEvent(io_.get());
       c_.completion.overlapped = OVERLAPPED{};
-      c_.completion.overlapped.hEvent = io_;
+      c_.completion.overlapped.hEvent = io_.get();
       const Armed armed = site_.family->arm(c_);
       if (armed == Armed::Failed) break;
-      if (armed == Armed::Ready) SetEvent(io_);
+      if (armed == Armed::Ready) SetEvent(io_.get());
       c_.pending = armed == Armed::Pending;
       site_.arms.fetch_add(1);
-      ReleaseMutex(a_);
-      WaitForSingleObject(io_, INFINITE);  // the close sets it too
-      if (!running(v_) || !takeStoppable(a_)) break;
+      ReleaseMutex(a_.get());
+      WaitForSingleObject(io_.get(), INFINITE);  // the close sets it too
+      if (!running(v_) || !takeStoppable(a_.get())) break;
       c_.pending = false;
       const Fetched fetched = site_.family->fetch(c_);
       // A callback that closed the device has left nothing to wait on.
@@ -94,21 +93,21 @@ class Worker {
     if (traits_.ioEventKey == NameKey::TableIndex) key = site_.index;
     if (traits_.ioEventKey == NameKey::ThreadHandle) key = reinterpret_cast<uintptr_t>(load(*v_.thread));
     std::snprintf(name, sizeof name, traits_.ioEvent, static_cast<unsigned>(key));
-    io_ = CreateEventA(nullptr, TRUE, TRUE, name);
-    if (!validHandle(io_)) return fail(traits_.errorMutexA);
+    io_.reset(CreateEventA(nullptr, TRUE, TRUE, name));
+    if (!io_.valid()) return fail(traits_.errorMutexA);
     std::snprintf(name, sizeof name, traits_.mutexA, static_cast<unsigned>(tid));
-    a_ = CreateMutexA(nullptr, TRUE, name);
-    if (!validHandle(a_)) return fail(traits_.errorMutexA);
+    a_.reset(CreateMutexA(nullptr, TRUE, name));
+    if (!a_.valid()) return fail(traits_.errorMutexA);
     std::snprintf(name, sizeof name, traits_.mutexB, static_cast<unsigned>(tid));
-    b_ = CreateMutexA(nullptr, TRUE, name);
-    if (!validHandle(b_)) return fail(traits_.errorMutexB);
+    b_.reset(CreateMutexA(nullptr, TRUE, name));
+    if (!b_.valid()) return fail(traits_.errorMutexB);
     std::snprintf(name, sizeof name, traits_.waitEvent, static_cast<unsigned>(tid));
-    wake_ = CreateEventA(nullptr, FALSE, FALSE, name);
-    if (!validHandle(wake_)) return fail(traits_.errorWaitEvent);
-    store(*v_.done, io_);
-    store(*v_.wake, wake_);
-    store(*v_.mutexes[1], b_);
-    store(*v_.mutexes[0], a_);  // last: a starter waits for this one
+    wake_.reset(CreateEventA(nullptr, FALSE, FALSE, name));
+    if (!wake_.valid()) return fail(traits_.errorWaitEvent);
+    store(*v_.done, io_.get());
+    store(*v_.wake, wake_.get());
+    store(*v_.mutexes[1], b_.get());
+    store(*v_.mutexes[0], a_.get());  // last: a starter waits for this one
     return true;
   }
 
@@ -131,9 +130,9 @@ class Worker {
   // Between runs: B goes to whoever waits for the run's end, the next start
   // wakes the worker and hands B back.
   bool park() {
-    if (!ReleaseMutex(b_)) return fail(traits_.errorPark);
-    WaitForSingleObject(wake_, INFINITE);  // the close sets it too
-    return running(v_) && takeStoppable(b_);
+    if (!ReleaseMutex(b_.get())) return fail(traits_.errorPark);
+    WaitForSingleObject(wake_.get(), INFINITE);  // the close sets it too
+    return running(v_) && takeStoppable(b_.get());
   }
 
   // A wait the kernel driver still holds is cancelled and its completion
@@ -158,9 +157,6 @@ class Worker {
   void finish() {
     settle();
     for (HANDLE* field : {v_.mutexes[0], v_.mutexes[1], v_.done, v_.wake}) store(*field, INVALID_HANDLE_VALUE);
-    for (HANDLE h : {a_, b_, io_, wake_})
-      if (validHandle(h)) CloseHandle(h);
-    if (DebugLogOn()) WriteDebugLog("%s End\r\n", traits_.thread);
   }
 
   Site& site_;
@@ -168,8 +164,7 @@ class Worker {
   DeviceRecord& r_;
   ThreadSlotView v_;
   WorkerContext c_;
-  HANDLE a_ = INVALID_HANDLE_VALUE, b_ = INVALID_HANDLE_VALUE;
-  HANDLE io_ = INVALID_HANDLE_VALUE, wake_ = INVALID_HANDLE_VALUE;
+  OwnedHandle a_, b_, io_, wake_;  // closed as the worker's body ends
 };
 
 DWORD WINAPI workerMain(void* param) {
@@ -177,6 +172,7 @@ DWORD WINAPI workerMain(void* param) {
   if (site.abandon.load()) return 0;
   EventThreadMark mark(DeviceTable()[site.index]);
   Worker(site).run();
+  if (DebugLogOn()) WriteDebugLog("%s End\r\n", site.family->traits().thread);
   return 0;
 }
 
@@ -184,14 +180,7 @@ DWORD WINAPI workerMain(void* param) {
 
 WorkerSlot::WorkerSlot(uint16_t index, int slot) : index_(index), slot_(slot), r_(DeviceTable()[index]) {}
 
-bool WorkerSlot::alive() {
-  HANDLE* thread = viewOf(r_, slot_).thread;
-  if (!validHandle(*thread)) return false;
-  if (WaitForSingleObject(*thread, 0) != WAIT_OBJECT_0) return true;
-  CloseHandle(*thread);  // ended on a failure: a new one takes its place
-  *thread = INVALID_HANDLE_VALUE;
-  return false;
-}
+bool WorkerSlot::alive() { return LiveThread(viewOf(r_, slot_).thread); }
 
 bool WorkerSlot::meetParked(DWORD limitMs) {
   heldB_ = false;

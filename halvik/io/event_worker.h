@@ -20,10 +20,11 @@
 #include <cstdint>
 
 #include "device_record.h"
+#include "event_threads.h"
+#include "shared_fields.h"
 
 namespace halvik::io {
 
-inline constexpr LONG kStatusThreadFailed = 10005;  // "Failed in the creation of the thread"
 inline constexpr LONG kStatusResumeFailed = -2;
 inline constexpr LONG kStatusWakeFailed = -1;
 inline constexpr LONG kStatusWorkerBusy = 20002;    // a worker that does not park in time
@@ -156,16 +157,5 @@ LONG StartWorker(uint16_t index, int slot, const WorkerFamily& family);
 // :Param=%d" or "<thread> PostMessage <name> :Param=%d".
 void Deliver(const DeviceRecord& record, int slot, const char* thread, UINT message, const char* name,
              int16_t channel, int32_t lParam, WPARAM wParam);
-
-// Record fields the worker writes while exports read them.
-template <class T>
-T load(T& field) {
-  return __atomic_load_n(&field, __ATOMIC_ACQUIRE);
-}
-template <class T>
-void store(T& field, T value) {
-  __atomic_store_n(&field, value, __ATOMIC_RELEASE);
-}
-inline bool validHandle(HANDLE h) { return h != INVALID_HANDLE_VALUE && h != nullptr; }
 
 }  // namespace halvik::io

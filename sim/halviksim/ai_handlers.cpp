@@ -282,12 +282,7 @@ int32_t serveAiMulti(Device& device, Record& record, const Row& row) {
 }
 
 int32_t serveAiWait(Device& device, Record& record, const Row&) {
-  AiRun& run = device.aiRun();
-  if (record.busKind == 0) {
-    return run.queueWait(static_cast<PlatRequest*>(record.request)) ? kKeptPending : 0;
-  }
-  if (record.overlapped == nullptr) return kRefuseCall;  // a wait that completes later needs one
-  return run.queueWait(record.handle, record.overlapped, record.bytes) ? kKeptPending : 0;
+  return serveRunWait(device.aiRun().waits(), record);
 }
 
 int32_t serveAiFetch(Device& device, Record& record, const Row&) {

@@ -11,48 +11,25 @@ namespace {
 constexpr auto kIdleTick = std::chrono::milliseconds(50);
 }
 
-AiRun::AiRun() : waits_(mutex_, WaitReply{halvikdrv::ai::kStatus, halvikdrv::rec::kAiWaitSize}) {}
+AiRun::AiRun() : ticker_(mutex_, WaitReply{halvikdrv::ai::kStatus, halvikdrv::rec::kAiWaitSize}, *this) {}
 
-AiRun::~AiRun() {
-  PendingWaits::Batch left;
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    quit_ = true;
-    left = waits_.takeAllLocked();
-  }
-  wake_.notify_all();
-  {
-    std::unique_lock<std::mutex> lock(mutex_);
-    tickerGone_.wait(lock, [this] { return !ticking_; });
-  }
-  waits_.complete(left, true);
-}
-
-template <class Work>
-auto AiRun::updated(Work work) {
-  return waits_.completeAfter(
-      [&] {
-        updateLocked();
-        return work();
-      },
-      [this] { return dueLocked(); });
-}
+AiRun::~AiRun() = default;
 
 void AiRun::setVirtualClock(bool on) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (on == virtual_) return;
+    if (on == ticker_.virtualLocked()) return;
     // The run goes on from the same scan on the other clock.
-    const int64_t elapsed = nowLocked() - startUs_;
-    virtual_ = on;
-    startUs_ = nowLocked() - elapsed;
+    const int64_t elapsed = ticker_.nowLocked() - startUs_;
+    ticker_.setVirtualLocked(on);
+    startUs_ = ticker_.nowLocked() - elapsed;
   }
-  wake_.notify_all();
+  ticker_.wake();
 }
 
 void AiRun::advance(int64_t microseconds) {
-  updated([&] {
-    if (virtual_ && microseconds > 0) virtualNow_ += microseconds;
+  ticker_.updated([&] {
+    ticker_.advanceLocked(microseconds);
     updateLocked();
     return 0;
   });
@@ -64,7 +41,7 @@ void AiRun::setCap(int64_t scans) {
 }
 
 int64_t AiRun::dropped() {
-  return updated([&] { return dropped_; });
+  return ticker_.updated([&] { return dropped_; });
 }
 
 void AiRun::setMask(int32_t mask) {
@@ -73,7 +50,7 @@ void AiRun::setMask(int32_t mask) {
 }
 
 void AiRun::start(const AiConfig& config) {
-  updated([&] {
+  ticker_.updated([&] {
     config_ = config;
     config_.channels = std::clamp(config_.channels, 1, 256);
     if (!(config_.clockUs > 0.0) || !std::isfinite(config_.clockUs)) config_.clockUs = AiConfig{}.clockUs;
@@ -82,7 +59,7 @@ void AiRun::start(const AiConfig& config) {
     const int64_t passes = std::max<int64_t>(config_.repeatTimes, 1);
     endScan_ = config_.byCommand || config_.stopTimes <= 0 ? -1 : config_.stopTimes * passes;
     running_ = true;
-    startUs_ = nowLocked();
+    startUs_ = ticker_.nowLocked();
     produced_ = 0;
     firstScan_ = 0;
     startWatch_ = AiTriggerWatch(config_.startOn, config_.bits);
@@ -95,14 +72,14 @@ void AiRun::start(const AiConfig& config) {
     endPending_ = false;
     hostBuffer_.rewind();
     if (!awaitingStart_) raiseLocked(halvikdrv::ai::kFactorStart);
-    startTickerLocked();
+    ticker_.startLocked();
     return 0;
   });
-  wake_.notify_all();
+  ticker_.wake();
 }
 
 void AiRun::stop() {
-  updated([&] {
+  ticker_.updated([&] {
     if (running_) finishLocked();
     return 0;
   });
@@ -110,7 +87,7 @@ void AiRun::stop() {
 
 int32_t AiRun::statusBits() {
   using namespace halvikdrv::ai;
-  return updated([&] {
+  return ticker_.updated([&] {
     return bits_ | (running_ ? kStatusRunning : 0) | (running_ && awaitingStart_ ? kStatusStartWait : 0);
   });
 }
@@ -128,7 +105,7 @@ void AiRun::resetStatus() {
 }
 
 void AiRun::resetMemory() {
-  updated([&] {
+  ticker_.updated([&] {
     stored_.clear();
     valueCursor_ = 0;
     return 0;
@@ -136,23 +113,23 @@ void AiRun::resetMemory() {
 }
 
 int64_t AiRun::samplingCount() {
-  return updated([&] { return storedLocked(); });
+  return ticker_.updated([&] { return storedLocked(); });
 }
 
 void AiRun::refresh() {
-  updated([] { return 0; });
+  ticker_.updated([] { return 0; });
 }
 
 int64_t AiRun::repeatCount() {
-  return updated([&] { return repeats_; });
+  return ticker_.updated([&] { return repeats_; });
 }
 
 int64_t AiRun::stopTriggerCount() {
-  return updated([&] { return stopTriggerCount_; });
+  return ticker_.updated([&] { return stopTriggerCount_; });
 }
 
 int64_t AiRun::readScans(int64_t scans, int32_t* out) {
-  return updated([&] {
+  return ticker_.updated([&] {
     int64_t delivered = 0;
     while (delivered < scans && !stored_.empty()) {
       auto& [first, count] = stored_.front();
@@ -167,7 +144,7 @@ int64_t AiRun::readScans(int64_t scans, int32_t* out) {
 }
 
 int64_t AiRun::readValues(int64_t values, uint16_t* out) {
-  return updated([&] {
+  return ticker_.updated([&] {
     int64_t delivered = 0;
     while (delivered < values && !stored_.empty()) {
       auto& [first, count] = stored_.front();
@@ -183,39 +160,14 @@ int64_t AiRun::readValues(int64_t values, uint16_t* out) {
 }
 
 int32_t AiRun::convert(int channel, int bits) {
-  return updated([&] {
+  return ticker_.updated([&] {
     const int64_t modulus = int64_t{1} << std::clamp(bits, 1, 31);
     return static_cast<int32_t>((produced_ + 256 * int64_t{channel}) % modulus);
   });
 }
 
-bool AiRun::queueWait(PlatRequest* request) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  updateLocked();
-  if (dueLocked()) return false;
-  if (!waits_.keepRequestLocked(lock, request)) return true;  // cancelled already
-  startTickerLocked();
-  lock.unlock();
-  wake_.notify_all();
-  return true;
-}
-
-bool AiRun::queueWait(HANDLE handle, OVERLAPPED* overlapped, void* record) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    updateLocked();
-    if (dueLocked()) return false;
-    waits_.keepSiblingLocked(handle, overlapped, record);
-    startTickerLocked();
-  }
-  wake_.notify_all();
-  return true;
-}
-
-void AiRun::cancelWaits(HANDLE handle) { waits_.cancelHandle(handle); }
-
 AiFetch AiRun::fetch() {
-  return updated([&] {
+  return ticker_.updated([&] {
     AiFetch answer;
     answer.mask = mask_;
     answer.samplingCount = storedLocked();
@@ -229,7 +181,7 @@ AiFetch AiRun::fetch() {
 }
 
 void AiRun::queueEvents(const std::vector<int32_t>& factors, bool end) {
-  updated([&] {
+  ticker_.updated([&] {
     for (int32_t factor : factors) {
       if (events_.size() < kListCapacity) events_.push_back(factor);
     }
@@ -238,14 +190,9 @@ void AiRun::queueEvents(const std::vector<int32_t>& factors, bool end) {
   });
 }
 
-int64_t AiRun::nowLocked() const {
-  if (virtual_) return virtualNow_;
-  return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - origin_).count();
-}
-
 void AiRun::updateLocked() {
   if (!running_) return;
-  const double elapsed = static_cast<double>(nowLocked() - startUs_);
+  const double elapsed = static_cast<double>(ticker_.nowLocked() - startUs_);
   const int64_t due = static_cast<int64_t>(std::floor(elapsed / config_.clockUs));  // scans since the start
   if (awaitingStart_) {
     const int64_t met = startWatch_.find(firstScan_, due);
@@ -325,10 +272,6 @@ void AiRun::finishLocked() {
   endPending_ = true;
 }
 
-PendingWaits::Batch AiRun::takeDueLocked() {
-  return dueLocked() ? waits_.takeAllLocked() : PendingWaits::Batch{};
-}
-
 int64_t AiRun::storedLocked() const {
   int64_t total = 0;
   for (const auto& segment : stored_) total += segment.second;
@@ -353,41 +296,17 @@ int32_t AiRun::valueLocked(int64_t scan, int entry) const {
   return knownSignal(firstScan_ + scan, channel, config_.bits);
 }
 
-void AiRun::startTickerLocked() {
-  if (virtual_ || ticking_) return;
-  ticking_ = true;
-  std::thread([this] { tick(); }).detach();
-}
-
-// In real time nothing else moves the run while its waits are pending. The
-// ticker ends when there is neither a run nor a wait.
-void AiRun::tick() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  while (!quit_) {
-    updateLocked();
-    PendingWaits::Batch due = takeDueLocked();
-    if (!due.empty()) {
-      lock.unlock();
-      waits_.complete(due, false);
-      lock.lock();
-      continue;
-    }
-    if (!running_ && waits_.emptyLocked()) break;
-    if (virtual_ || !running_ || waits_.emptyLocked()) {
-      wake_.wait(lock);
-      continue;
-    }
-    const int64_t scan = nextDueScanLocked();
-    auto deadline = Clock::now() + kIdleTick;
-    if (scan >= 0) {
-      const double sinceStart = static_cast<double>(firstScan_ + scan) * config_.clockUs;
-      const auto at = origin_ + std::chrono::microseconds(startUs_ + static_cast<int64_t>(std::ceil(sinceStart)));
-      deadline = std::min(deadline, at);
-    }
-    wake_.wait_until(lock, deadline);
+// In real time a run with waits pending is looked at when its next event
+// is due, and at least every idle tick.
+std::optional<TickedRun::Clock::time_point> AiRun::nextLookLocked(bool waitsPending) const {
+  if (!running_ || !waitsPending) return std::nullopt;
+  const int64_t scan = nextDueScanLocked();
+  auto deadline = Clock::now() + kIdleTick;
+  if (scan >= 0) {
+    const double sinceStart = static_cast<double>(firstScan_ + scan) * config_.clockUs;
+    deadline = std::min(deadline, ticker_.at(startUs_ + static_cast<int64_t>(std::ceil(sinceStart))));
   }
-  ticking_ = false;
-  tickerGone_.notify_all();
+  return deadline;
 }
 
 }  // namespace halviksim

@@ -10,16 +10,15 @@
 #include <platform/device.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include "ai_host_ring.h"
 #include "ai_trigger.h"
 #include "pending_waits.h"
+#include "run_ticker.h"
 
 namespace halviksim {
 
@@ -47,7 +46,7 @@ struct AiFetch {
   bool end = false;
 };
 
-class AiRun {
+class AiRun : private TickedRun {
  public:
   static constexpr int64_t kDefaultCap = 1 << 20;  // scans
   static constexpr size_t kListCapacity = 256;
@@ -84,12 +83,8 @@ class AiRun {
 
   // A kernel wait: false when events are due already (the caller answers it
   // at once); true when the request is kept pending.
-  bool queueWait(PlatRequest* request);
-  // A sibling wait: false when events are due already; true when kept
-  // pending, the OVERLAPPED marked pending and set when they are.
-  bool queueWait(HANDLE handle, OVERLAPPED* overlapped, void* record);
-  // A closed sibling handle: its waits complete as cancelled.
-  void cancelWaits(HANDLE handle);
+  // The event waits the run keeps pending until its events are due.
+  RunTicker& waits() { return ticker_; }
   AiFetch fetch();
   void queueEvents(const std::vector<int32_t>& factors, bool end);
 
@@ -99,29 +94,18 @@ class AiRun {
   void refresh();
 
  private:
-  using Clock = std::chrono::steady_clock;
-
-  int64_t nowLocked() const;
-  void updateLocked();
+  void updateLocked() override;
+  bool dueLocked() const override { return !events_.empty() || endPending_; }
+  bool runningLocked() const override { return running_; }
+  std::optional<Clock::time_point> nextLookLocked(bool waitsPending) const override;
   void produceLocked(int64_t to);
   void raiseLocked(int32_t factor);
   void finishLocked();
-  bool dueLocked() const { return !events_.empty() || endPending_; }
-  PendingWaits::Batch takeDueLocked();
   int64_t storedLocked() const;
   int64_t nextDueScanLocked() const;
   int32_t valueLocked(int64_t scan, int entry) const;
-  // Updates, then completes the waits that became due, outside the lock.
-  template <class Work>
-  auto updated(Work work);
-  void startTickerLocked();
-  void tick();
 
   std::mutex mutex_;
-  std::condition_variable wake_;
-  bool virtual_ = false;
-  int64_t virtualNow_ = 0;
-  const Clock::time_point origin_ = Clock::now();
 
   AiConfig config_;
   int32_t mask_ = 0;
@@ -143,14 +127,8 @@ class AiRun {
 
   std::vector<int32_t> events_;
   bool endPending_ = false;
-  PendingWaits waits_;
-
-  bool quit_ = false;
-  bool ticking_ = false;
-  // The ticker is detached (devices live as long as the process); the
-  // destructor waits for it to leave instead of joining it.
-  std::condition_variable tickerGone_;
   HostBuffer hostBuffer_;
+  RunTicker ticker_;  // last: it ends before the run it moves goes
 };
 
 }  // namespace halviksim

@@ -216,10 +216,7 @@ int32_t serveAoTransferCount(Device& device, Record& record, const Row& row) {
 }
 
 int32_t serveAoWait(Device& device, Record& record, const Row&) {
-  AoRun& run = device.aoRun();
-  if (record.busKind == 0) return run.queueWait(static_cast<PlatRequest*>(record.request)) ? kKeptPending : 0;
-  if (record.overlapped == nullptr) return kRefuseCall;  // a wait that completes later needs one
-  return run.queueWait(record.handle, record.overlapped, record.bytes) ? kKeptPending : 0;
+  return serveRunWait(device.aoRun().waits(), record);
 }
 
 // The kernel driver and bus kind 10 list the words; bus kind 3 gives their OR.

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <thread>
 
 namespace halviksim {
 
@@ -14,32 +13,12 @@ namespace {
 constexpr auto kLongestSleep = std::chrono::milliseconds(2);
 }
 
-AoRun::AoRun() : waits_(mutex_, WaitReply{ao::kStatus, halvikdrv::rec::kAoWaitSize}) {}
+AoRun::AoRun() : ticker_(mutex_, WaitReply{ao::kStatus, halvikdrv::rec::kAoWaitSize}, *this) {}
 
-AoRun::~AoRun() {
-  PendingWaits::Batch left;
-  {
-    std::unique_lock<std::mutex> lock(mutex_);
-    quit_ = true;
-    left = waits_.takeAllLocked();
-    wake_.notify_all();
-    tickerGone_.wait(lock, [this] { return !ticking_; });
-  }
-  waits_.complete(left, true);
-}
-
-template <class Work>
-auto AoRun::updated(Work work) {
-  return waits_.completeAfter(
-      [&] {
-        updateLocked();
-        return work();
-      },
-      [this] { return dueLocked(); });
-}
+AoRun::~AoRun() = default;
 
 bool AoRun::putData(const int32_t* values, int64_t count, bool replace) {
-  return updated([&] {
+  return ticker_.updated([&] {
     if (replace && !running_) memory_.clear();
     if (static_cast<int64_t>(memory_.size()) + count > ao::kMemoryValues) return false;
     memory_.insert(memory_.end(), values, values + count);
@@ -59,11 +38,11 @@ void AoRun::setLevel(int channel, int32_t value) {
 }
 
 void AoRun::start(const AoConfig& config) {
-  updated([&] {
+  ticker_.updated([&] {
     config_ = config;
     config_.channels = std::clamp(config_.channels, 1, 256);
     running_ = true;
-    startUs_ = nowUs();
+    startUs_ = ticker_.nowLocked();
     produced_ = 0;
     repeats_ = 0;
     underrun_ = false;
@@ -83,29 +62,29 @@ void AoRun::start(const AoConfig& config) {
     }
     raiseLocked(ao::kEventStart);
     if (total_ == 0) finishLocked(false);
-    startTickerLocked();
+    ticker_.startLocked();
     return 0;
   });
-  wake_.notify_all();
+  ticker_.wake();
 }
 
 void AoRun::stop() {
-  updated([&] {
+  ticker_.updated([&] {
     if (running_) finishLocked(false);
     return 0;
   });
 }
 
 bool AoRun::running() {
-  return updated([&] { return running_; });
+  return ticker_.updated([&] { return running_; });
 }
 
 int64_t AoRun::samplingCount() {
-  return updated([&] { return produced_; });
+  return ticker_.updated([&] { return produced_; });
 }
 
 int64_t AoRun::repeatCount() {
-  return updated([&] { return repeats_; });
+  return ticker_.updated([&] { return repeats_; });
 }
 
 void AoRun::resetStatus() {
@@ -179,40 +158,15 @@ void AoRun::cancelBuffer(PlatRequest* request) {
 }
 
 int32_t AoRun::transferCount() {
-  return updated([&] { return static_cast<int32_t>(cursor_); });
+  return ticker_.updated([&] { return static_cast<int32_t>(cursor_); });
 }
 
 int32_t AoRun::transferLap() {
-  return updated([&] { return static_cast<int32_t>(bufferLap_); });
+  return ticker_.updated([&] { return static_cast<int32_t>(bufferLap_); });
 }
-
-bool AoRun::queueWait(PlatRequest* request) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  updateLocked();
-  if (dueLocked()) return false;
-  if (!waits_.keepRequestLocked(lock, request)) return true;  // cancelled already
-  startTickerLocked();
-  lock.unlock();
-  wake_.notify_all();
-  return true;
-}
-
-bool AoRun::queueWait(HANDLE handle, OVERLAPPED* overlapped, void* record) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    updateLocked();
-    if (dueLocked()) return false;
-    waits_.keepSiblingLocked(handle, overlapped, record);
-    startTickerLocked();
-  }
-  wake_.notify_all();
-  return true;
-}
-
-void AoRun::cancelWaits(HANDLE handle) { waits_.cancelHandle(handle); }
 
 AoFetch AoRun::fetch() {
-  return updated([&] {
+  return ticker_.updated([&] {
     AoFetch answer;
     answer.mask = mask_;
     answer.samplingCount = produced_;
@@ -226,7 +180,7 @@ AoFetch AoRun::fetch() {
 }
 
 void AoRun::queueEvents(const std::vector<int32_t>& words, bool park) {
-  updated([&] {
+  ticker_.updated([&] {
     for (int32_t word : words)
       if (events_.size() < kListCapacity) events_.push_back(word);
     parkPending_ = parkPending_ || park;
@@ -235,11 +189,7 @@ void AoRun::queueEvents(const std::vector<int32_t>& words, bool park) {
 }
 
 AoReadBack AoRun::readBack() {
-  return updated([&] { return AoReadBack{levels_, log_, logged_, underrun_}; });
-}
-
-int64_t AoRun::nowUs() const {
-  return std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - origin_).count();
+  return ticker_.updated([&] { return AoReadBack{levels_, log_, logged_, underrun_}; });
 }
 
 // The next sample's values from the run's source; false when it has none.
@@ -281,7 +231,8 @@ bool AoRun::takeSampleLocked(int32_t* values) {
 
 void AoRun::updateLocked() {
   if (!running_) return;
-  const int64_t due = static_cast<int64_t>(std::floor(static_cast<double>(nowUs() - startUs_) / config_.clockUs));
+  const double elapsed = static_cast<double>(ticker_.nowLocked() - startUs_);
+  const int64_t due = static_cast<int64_t>(std::floor(elapsed / config_.clockUs));
   const int64_t target = total_ < 0 ? due : std::min(due, total_);
   int32_t values[256];
   while (produced_ < target) {
@@ -315,38 +266,10 @@ void AoRun::finishLocked(bool underrun) {
   parkPending_ = true;
 }
 
-PendingWaits::Batch AoRun::takeDueLocked() {
-  return dueLocked() ? waits_.takeAllLocked() : PendingWaits::Batch{};
-}
-
-void AoRun::startTickerLocked() {
-  if (ticking_) return;
-  ticking_ = true;
-  std::thread([this] { tick(); }).detach();
-}
-
-// Nothing else moves the run while its waits are pending. The ticker ends
-// when there is neither a run nor a wait.
-void AoRun::tick() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  while (!quit_) {
-    updateLocked();
-    PendingWaits::Batch due = takeDueLocked();
-    if (!due.empty()) {
-      lock.unlock();
-      waits_.complete(due, false);
-      lock.lock();
-      continue;
-    }
-    if (!running_ && waits_.emptyLocked()) break;
-    if (!running_) {
-      wake_.wait(lock);
-      continue;
-    }
-    wake_.wait_for(lock, kLongestSleep);
-  }
-  ticking_ = false;
-  tickerGone_.notify_all();
+// A run is looked at every so often while it goes, waits or not.
+std::optional<TickedRun::Clock::time_point> AoRun::nextLookLocked(bool) const {
+  if (!running_) return std::nullopt;
+  return Clock::now() + kLongestSleep;
 }
 
 }  // namespace halviksim

@@ -9,7 +9,6 @@
 #include <platform/device.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -17,6 +16,7 @@
 
 #include "halviksim.h"
 #include "pending_waits.h"
+#include "run_ticker.h"
 
 namespace halviksim {
 
@@ -40,7 +40,7 @@ struct AoFetch {
   bool park = false;
 };
 
-class AoRun {
+class AoRun : private TickedRun {
  public:
   static constexpr size_t kListCapacity = 256;
   static constexpr size_t kLogCapacity = size_t{1} << 21;  // values kept for a test to read back
@@ -72,33 +72,24 @@ class AoRun {
   int32_t transferCount();
   int32_t transferLap();
 
-  bool queueWait(PlatRequest* request);
-  bool queueWait(HANDLE handle, OVERLAPPED* overlapped, void* record);
-  void cancelWaits(HANDLE handle);
+  // The event waits the run keeps pending until its events are due.
+  RunTicker& waits() { return ticker_; }
   AoFetch fetch();
   void queueEvents(const std::vector<int32_t>& words, bool park);
 
   AoReadBack readBack();
 
  private:
-  using Clock = std::chrono::steady_clock;
-
-  int64_t nowUs() const;
-  void updateLocked();
+  void updateLocked() override;
+  bool dueLocked() const override { return !events_.empty() || parkPending_; }
+  bool runningLocked() const override { return running_; }
+  std::optional<Clock::time_point> nextLookLocked(bool waitsPending) const override;
   bool takeSampleLocked(int32_t* values);
   void raiseLocked(int32_t bit);
   void finishLocked(bool underrun);
-  bool dueLocked() const { return !events_.empty() || parkPending_; }
-  PendingWaits::Batch takeDueLocked();
-  template <class Work>
-  auto updated(Work work);
   static void cancelBuffer(PlatRequest* request);
-  void startTickerLocked();
-  void tick();
 
   std::mutex mutex_;
-  std::condition_variable wake_;
-  const Clock::time_point origin_ = Clock::now();
 
   AoConfig config_;
   int32_t mask_ = 0;
@@ -123,11 +114,7 @@ class AoRun {
 
   std::vector<int32_t> events_;
   bool parkPending_ = false;
-  PendingWaits waits_;
-
-  bool quit_ = false;
-  bool ticking_ = false;
-  std::condition_variable tickerGone_;
+  RunTicker ticker_;  // last: it ends before the run it moves goes
 };
 
 }  // namespace halviksim

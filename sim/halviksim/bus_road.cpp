@@ -66,9 +66,9 @@ HANDLE OpenBusHandle(DWORD busKind, const char* path, int moduleIndex) {
 DWORD CloseBusHandle(DWORD busKind, HANDLE handle) {
   std::shared_ptr<Device> device = handles().remove(busKind, handle);
   if (device == nullptr) return halvikdrv::kStatusInvalidHandle;
-  device->aiRun().cancelWaits(handle);
+  device->aiRun().waits().cancelWaits(handle);
   device->counterBank().events().cancelWaits(handle);
-  device->aoRun().cancelWaits(handle);
+  device->aoRun().waits().cancelWaits(handle);
   device->cntm().cancelWaits(handle);
   return 0;
 }

@@ -54,6 +54,12 @@ int32_t serveSetting(Device& device, Record& record, const Row& row) {
   return 0;
 }
 
+int32_t serveRunWait(RunTicker& waits, Record& record) {
+  if (record.busKind == 0) return waits.queueWait(static_cast<PlatRequest*>(record.request)) ? kKeptPending : 0;
+  if (record.overlapped == nullptr) return kRefuseCall;  // a wait that completes later needs one
+  return waits.queueWait(record.handle, record.overlapped, record.bytes) ? kKeptPending : 0;
+}
+
 // One range for every channel of the family: what the per-channel reads
 // then give.
 int32_t serveRangeAll(Device& device, Record& record, const Row& row) {

@@ -143,6 +143,9 @@ struct Row {
 int32_t serveSetting(Device& device, Record& record, const Row& row);
 int32_t serveRangeAll(Device& device, Record& record, const Row& row);
 int32_t serveClose(Device& device, Record& record, const Row& row);
+// An event wait of the analog input or output: kept pending until its
+// events are due, answered at once when they are already.
+int32_t serveRunWait(RunTicker& waits, Record& record);
 int32_t serveClaim(Device& device, Record& record, const Row& row);
 int32_t serveRelease(Device& device, Record& record, const Row& row);
 int32_t serveAccept(Device& device, Record& record, const Row& row);

@@ -92,7 +92,7 @@ DLL_EXPORT LONG WINAPI XanSetAiDeviceBufferMode(short Id, short AiBufferMode) {
   if (!frame.find(Id)) return kStatusNoDevice;
   if (static_cast<uint16_t>(AiBufferMode) > 1) return frame.end(kStatusBadMode);
   DeviceRecord& r = frame.record();
-  if (RoadOf(r) != Road::Kernel) return frame.end(airun::kStatusNotOnThisDevice);
+  if (RoadOf(r) != Road::Kernel) return frame.end(kStatusNotOnThisDevice);
   LONG status = 0;
   const int32_t info = deviceBufferInfo(r, &status);
   if (status != 0) return frame.end(status);
@@ -135,7 +135,7 @@ DLL_EXPORT LONG WINAPI XanSetAiTransferData(short Id, LONG DataNumber, LONG* Buf
   if (Buffer == nullptr) return frame.end(11981);
   if (LONG owner = frame.ownership()) return owner;
   DeviceRecord& r = frame.record();
-  if (RoadOf(r) != Road::Kernel) return frame.end(airun::kStatusNotOnThisDevice);
+  if (RoadOf(r) != Road::Kernel) return frame.end(kStatusNotOnThisDevice);
   LONG status = 0;
   const int32_t info = deviceBufferInfo(r, &status);
   if (status == 0 && (info & 0x2) != 0 && running(r)) return frame.end(kStatusBusy);

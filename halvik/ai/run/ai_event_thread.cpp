@@ -9,6 +9,7 @@
 #include "per_device.h"
 #include "ai_host_ring.h"
 #include "event_threads.h"
+#include "owned_handle.h"
 #include "ai_poll_thread.h"
 #include "ai_wire.h"
 #include "trace_log.h"
@@ -72,7 +73,7 @@ class Thread {
     if (!makeObjects()) return finish();
     while (true) {
       if (!arm()) break;
-      ReleaseMutex(a_);
+      ReleaseMutex(a_.get());
       if (!waitForEvents()) break;
       if (!takeA()) break;
       Fetched f;
@@ -87,21 +88,21 @@ class Thread {
   bool makeObjects() {
     char name[64];
     std::snprintf(name, sizeof name, "XANAIEVENT%X", index_);
-    done_ = CreateEventA(nullptr, TRUE, TRUE, name);
+    done_.reset(CreateEventA(nullptr, TRUE, TRUE, name));
     const DWORD tid = GetCurrentThreadId();
     std::snprintf(name, sizeof name, "XANAIMUTEXA%X", tid);
-    a_ = CreateMutexA(nullptr, TRUE, name);
-    if (!validHandle(a_) || !validHandle(done_)) return fail("AiEventThread End :Error 1\r\n");
+    a_.reset(CreateMutexA(nullptr, TRUE, name));
+    if (!a_.valid() || !done_.valid()) return fail("AiEventThread End :Error 1\r\n");
     std::snprintf(name, sizeof name, "XANAIMUTEXB%X", tid);
-    b_ = CreateMutexA(nullptr, TRUE, name);
-    if (!validHandle(b_)) return fail("AiEventThread End :Error 2\r\n");
+    b_.reset(CreateMutexA(nullptr, TRUE, name));
+    if (!b_.valid()) return fail("AiEventThread End :Error 2\r\n");
     std::snprintf(name, sizeof name, "XANAIEVENTWAIT%X", tid);
-    wake_ = CreateEventA(nullptr, FALSE, FALSE, name);
-    if (!validHandle(wake_)) return fail("AiEventThread End :Error 3\r\n");
-    store(r_.DoneEvent[kSlotAi], done_);
-    store(r_.MutexB[kSlotAi], b_);
-    store(r_.AiWaitEvent, wake_);
-    store(r_.MutexA[kSlotAi], a_);  // last: a starter waits for this one
+    wake_.reset(CreateEventA(nullptr, FALSE, FALSE, name));
+    if (!wake_.valid()) return fail("AiEventThread End :Error 3\r\n");
+    store(r_.DoneEvent[kSlotAi], done_.get());
+    store(r_.MutexB[kSlotAi], b_.get());
+    store(r_.AiWaitEvent, wake_.get());
+    store(r_.MutexA[kSlotAi], a_.get());  // last: a starter waits for this one
     return true;
   }
 
@@ -112,9 +113,9 @@ class Thread {
 
   // Hands the device the wait request; its completion sets done_.
   bool arm() {
-    ResetEvent(done_);
+    ResetEvent(done_.get());
     c_.overlapped = OVERLAPPED{};
-    c_.overlapped.hEvent = done_;
+    c_.overlapped.hEvent = done_.get();
     std::fill(std::begin(c_.wire), std::end(c_.wire), 0);
     const Road road = RoadOf(r_);
     if (road == Road::Kernel) {
@@ -140,7 +141,7 @@ class Thread {
   }
 
   bool waitForEvents() {
-    WaitForSingleObject(done_, INFINITE);  // the close sets it too
+    WaitForSingleObject(done_.get(), INFINITE);  // the close sets it too
     if (!running(r_)) return false;
     pending_ = false;
     return true;
@@ -148,10 +149,10 @@ class Thread {
 
   // A stopper holds A while its stop goes out; the close may end the wait.
   bool takeA() {
-    while (!taken(WaitForSingleObject(a_, kPollMs))) {
+    while (!taken(WaitForSingleObject(a_.get(), kPollMs))) {
       if (!running(r_)) return false;
     }
-    return running(r_) || (ReleaseMutex(a_), false);
+    return running(r_) || (ReleaseMutex(a_.get()), false);
   }
 
   bool fetch(Fetched* f) {
@@ -208,10 +209,10 @@ class Thread {
   // Between runs: mutex B goes to whoever waits for the run's end, the next
   // start wakes the thread and hands B back.
   bool park() {
-    if (!ReleaseMutex(b_)) return fail("AiEventThread End :Error 7\r\n");
-    WaitForSingleObject(wake_, INFINITE);  // the close sets it too
+    if (!ReleaseMutex(b_.get())) return fail("AiEventThread End :Error 7\r\n");
+    WaitForSingleObject(wake_.get(), INFINITE);  // the close sets it too
     if (!running(r_)) return false;
-    while (!taken(WaitForSingleObject(b_, kPollMs))) {
+    while (!taken(WaitForSingleObject(b_.get(), kPollMs))) {
       if (!running(r_)) return false;
     }
     return running(r_);
@@ -238,16 +239,12 @@ class Thread {
       for (HANDLE* field : {&r_.MutexA[kSlotAi], &r_.MutexB[kSlotAi], &r_.DoneEvent[kSlotAi], &r_.AiWaitEvent})
         store(*field, INVALID_HANDLE_VALUE);
     }
-    for (HANDLE h : {a_, b_, done_, wake_})
-      if (validHandle(h)) CloseHandle(h);
-    if (DebugLogOn()) WriteDebugLog("AiEventThread End\r\n");
   }
 
   uint16_t index_;
   DeviceRecord& r_;
   Completion& c_;
-  HANDLE a_ = INVALID_HANDLE_VALUE, b_ = INVALID_HANDLE_VALUE;
-  HANDLE done_ = INVALID_HANDLE_VALUE, wake_ = INVALID_HANDLE_VALUE;
+  OwnedHandle a_, b_, done_, wake_;  // closed as the thread's body ends
   bool pending_ = false;
 };
 
@@ -272,23 +269,24 @@ DWORD WINAPI AiEventThread(void* param) {
   const uint16_t index = *static_cast<uint16_t*>(param);
   EventThreadMark mark(DeviceTable()[index]);
   Thread(index).run();
+  if (DebugLogOn()) WriteDebugLog("AiEventThread End\r\n");
   return 0;
+}
+
+HANDLE CreateAiThread(uint16_t index, LPTHREAD_START_ROUTINE body) {
+  DeviceRecord& r = DeviceTable()[index];
+  // Another thread of the device may be reading it: written only when it differs.
+  if (r.ThreadParam != index) r.ThreadParam = index;
+  HANDLE thread = CreateThread(nullptr, 0, body, &r.ThreadParam, PLAT_THREAD_HOLDS_LIBRARY, nullptr);
+  if (validHandle(thread)) SetThreadPriority(thread, THREAD_PRIORITY_HIGHEST);  // best effort
+  return thread;
 }
 
 LONG StartOrWakeEventThread(uint16_t index) {
   DeviceRecord& r = DeviceTable()[index];
-  HANDLE thread = r.EventThread[kSlotAi];
-  if (validHandle(thread) && WaitForSingleObject(thread, 0) == WAIT_OBJECT_0) {
-    CloseHandle(thread);  // ended on a failure: a new one takes its place
-    r.EventThread[kSlotAi] = INVALID_HANDLE_VALUE;
-    thread = INVALID_HANDLE_VALUE;
-  }
-  if (!validHandle(thread)) {
-    // Another thread of the device may be reading it: written only when it differs.
-    if (r.ThreadParam != index) r.ThreadParam = index;
-    thread = CreateThread(nullptr, 0, AiEventThread, &r.ThreadParam, PLAT_THREAD_HOLDS_LIBRARY, nullptr);
+  if (!LiveThread(&r.EventThread[kSlotAi])) {
+    HANDLE thread = CreateAiThread(index, AiEventThread);
     if (!validHandle(thread)) return kStatusThreadFailed;
-    SetThreadPriority(thread, THREAD_PRIORITY_HIGHEST);  // best effort
     r.EventThread[kSlotAi] = thread;
     return 0;
   }

@@ -6,15 +6,20 @@
 #include <cstdint>
 
 #include "device_record.h"
+#include "event_threads.h"
+#include "shared_fields.h"
 
 namespace halvik::airun {
-
-inline constexpr LONG kStatusThreadFailed = 10005;  // "Failed in the creation of the thread"
 
 // Creates the thread, or wakes a parked one; a thread that has ended is
 // replaced. The caller holds mutex B of a parked thread (see TakeRunEnd).
 // 0, 10005, or -1 when the parked thread could not be handed mutex B.
 LONG StartOrWakeEventThread(uint16_t index);
+
+// Creates a thread of the device's analog input, started with the record's
+// ThreadParam and raised to the highest priority where it can be; null or
+// -1 when none was made.
+HANDLE CreateAiThread(uint16_t index, LPTHREAD_START_ROUTINE body);
 
 // Waits, at most `limitMs` and watching the thread, until the thread has
 // handed the device a wait for its events since `armsBefore` (taken with
@@ -37,15 +42,5 @@ void RaiseAiEvent(const DeviceRecord& record, const char* thread, UINT message, 
 
 // The thread's body; `param` points at the record's ThreadParam.
 DWORD WINAPI AiEventThread(void* param);
-
-// Handle fields the thread writes while exports read them.
-template <class T>
-T load(T& field) {
-  return __atomic_load_n(&field, __ATOMIC_ACQUIRE);
-}
-template <class T>
-void store(T& field, T value) {
-  __atomic_store_n(&field, value, __ATOMIC_RELEASE);
-}
 
 }  // namespace halvik::airun

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "per_device.h"
+#include "event_threads.h"
 #include "library_state.h"
 #include "transport.h"
 

@@ -3,6 +3,7 @@
 #include <outside/halvikdrv.h>
 
 #include <algorithm>
+#include <atomic>
 
 #include "ai_readout.h"
 #include "ai_wire.h"
@@ -30,7 +31,8 @@ class Locked {
 
 // The driver writes the ring while it is read: each word is one access.
 uint32_t wordAt(const DeviceRecord& r, uint32_t word) {
-  return __atomic_load_n(static_cast<const uint32_t*>(r.AiHostRingState) + word, __ATOMIC_RELAXED);
+  uint32_t& at = static_cast<uint32_t*>(const_cast<void*>(r.AiHostRingState))[word];
+  return std::atomic_ref<uint32_t>(at).load(std::memory_order_relaxed);
 }
 uint32_t ringWords(const DeviceRecord& r) { return r.AiHostRingSize / 4; }
 // Words a scan takes; with one channel a word holds two scans.

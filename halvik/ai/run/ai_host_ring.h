@@ -8,10 +8,9 @@
 #include <cstdint>
 
 #include "device_record.h"
+#include "export_frame.h"
 
 namespace halvik::airun {
-
-inline constexpr LONG kStatusNotOnThisDevice = 20001;  // "This function can't be used by this device."
 
 // Where the driver stands in the ring.
 struct RingPosition {

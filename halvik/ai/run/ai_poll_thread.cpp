@@ -9,6 +9,7 @@
 #include "ai_event_thread.h"
 #include "ai_host_ring.h"
 #include "event_threads.h"
+#include "owned_handle.h"
 #include "ai_readout.h"
 #include "library_state.h"
 #include "trace_log.h"
@@ -63,13 +64,13 @@ class Poller {
     char name[64];
     const DWORD tid = GetCurrentThreadId();
     std::snprintf(name, sizeof name, "XANAIMUTEXC%X", tid);
-    c_ = CreateMutexA(nullptr, TRUE, name);
-    if (!validHandle(c_)) return fail("AiEventThread2 End :Error 1\r\n");
+    c_.reset(CreateMutexA(nullptr, TRUE, name));
+    if (!c_.valid()) return fail("AiEventThread2 End :Error 1\r\n");
     std::snprintf(name, sizeof name, "XANAIEVENT2WAIT%X", tid);
-    wake_ = CreateEventA(nullptr, FALSE, FALSE, name);
-    if (!validHandle(wake_)) return fail("AiEventThread2 End :Error 2\r\n");
-    store(r_.AiPollWaitEvent, wake_);
-    store(r_.AiMutexC, c_);
+    wake_.reset(CreateEventA(nullptr, FALSE, FALSE, name));
+    if (!wake_.valid()) return fail("AiEventThread2 End :Error 2\r\n");
+    store(r_.AiPollWaitEvent, wake_.get());
+    store(r_.AiMutexC, c_.get());
     s_.takes.fetch_add(1);
     return true;
   }
@@ -128,10 +129,10 @@ class Poller {
   // Between runs: mutex C goes to whoever waits for the run's end; the next
   // start wakes the thread and hands C back.
   bool park() {
-    if (!ReleaseMutex(c_)) return false;
-    WaitForSingleObject(wake_, INFINITE);  // the close sets it too
+    if (!ReleaseMutex(c_.get())) return false;
+    WaitForSingleObject(wake_.get(), INFINITE);  // the close sets it too
     if (!polling(r_)) return false;
-    while (!taken(WaitForSingleObject(c_, kPollMs))) {
+    while (!taken(WaitForSingleObject(c_.get(), kPollMs))) {
       if (!polling(r_)) return false;
     }
     s_.takes.fetch_add(1);
@@ -143,14 +144,11 @@ class Poller {
     // Ended by a failure the next start makes a new thread; ended by the
     // close, the closer is still setting the wake event.
     if (polling(r_)) store(r_.AiPollWaitEvent, INVALID_HANDLE_VALUE);
-    for (HANDLE h : {c_, wake_})
-      if (validHandle(h)) CloseHandle(h);
-    if (DebugLogOn()) WriteDebugLog("AiEventThread2 End\r\n");
   }
 
   DeviceRecord& r_;
   PollState& s_;
-  HANDLE c_ = INVALID_HANDLE_VALUE, wake_ = INVALID_HANDLE_VALUE;
+  OwnedHandle c_, wake_;  // closed as the thread's body ends
 };
 
 }  // namespace
@@ -159,24 +157,17 @@ DWORD WINAPI AiEventThread2(void* param) {
   const uint16_t index = *static_cast<uint16_t*>(param);
   EventThreadMark mark(DeviceTable()[index]);
   Poller(index).run();
+  if (DebugLogOn()) WriteDebugLog("AiEventThread2 End\r\n");
   return 0;
 }
 
 LONG StartOrWakePollThread(uint16_t index) {
   DeviceRecord& r = DeviceTable()[index];
-  HANDLE thread = load(r.AiPollThread);
-  if (validHandle(thread) && WaitForSingleObject(thread, 0) == WAIT_OBJECT_0) {
-    CloseHandle(thread);  // ended on a failure: a new one takes its place
-    store(r.AiPollThread, INVALID_HANDLE_VALUE);
-    thread = INVALID_HANDLE_VALUE;
-  }
+  const bool live = LiveThread(&r.AiPollThread);
   r.AiPollRun.store(1);
-  if (!validHandle(thread)) {
-    // Another thread of the device may be reading it: written only when it differs.
-    if (r.ThreadParam != index) r.ThreadParam = index;
-    thread = CreateThread(nullptr, 0, AiEventThread2, &r.ThreadParam, PLAT_THREAD_HOLDS_LIBRARY, nullptr);
-    if (!validHandle(thread)) return 10005;
-    SetThreadPriority(thread, THREAD_PRIORITY_HIGHEST);  // best effort
+  if (!live) {
+    HANDLE thread = CreateAiThread(index, AiEventThread2);
+    if (!validHandle(thread)) return kStatusThreadFailed;
     store(r.AiPollThread, thread);
     return 0;
   }

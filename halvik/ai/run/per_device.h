@@ -25,7 +25,5 @@ Record& perDevice(uint16_t index) {
   return all.records[index];
 }
 
-inline bool validHandle(HANDLE h) { return h != INVALID_HANDLE_VALUE && h != nullptr; }
-inline bool taken(DWORD wait) { return wait == WAIT_OBJECT_0 || wait == WAIT_ABANDONED; }
 
 }  // namespace halvik::airun

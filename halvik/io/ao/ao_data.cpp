@@ -24,7 +24,6 @@ namespace {
 namespace drv = halvikdrv;
 
 constexpr LONG kStatusNoMemory = 20000;
-constexpr LONG kStatusNotHere = 20001;
 constexpr LONG kStatusBusy = 20002;
 constexpr LONG kStatusUnknownRange = -1;
 constexpr int16_t kInfoAoCapabilities = 20016;
@@ -189,13 +188,13 @@ LONG transferData(ExportFrame& frame, LONG dataNumber, LONG* buffer) {
   DeviceRecord& r = frame.record();
   int16_t flags = 0;
   int32_t wide = 0;
-  if (XanGetDeviceInfo(BoardTableModelName(r), kInfoAoCapabilities, &wide, nullptr, nullptr) != 0) return kStatusNotHere;
+  if (XanGetDeviceInfo(BoardTableModelName(r), kInfoAoCapabilities, &wide, nullptr, nullptr) != 0) return kStatusNotOnThisDevice;
   flags = static_cast<int16_t>(wide);
-  if ((flags & kBusMasterBit) == 0) return kStatusNotHere;
+  if ((flags & kBusMasterBit) == 0) return kStatusNotOnThisDevice;
   int32_t bits = 0;
   if (LONG status = ReadStatus(r, &bits); status != 0) return status;
   if ((bits & drv::ao::kStatusRunning) != 0) return kStatusBusy;
-  if (onBus(r)) return kStatusNotHere;
+  if (onBus(r)) return kStatusNotOnThisDevice;
   drv::AoBlock release;
   if (SendKernel(r, drv::kAoBufferRelease, release.data(), release.size(), drv::ao::kStatus) == kStatusDriverCall)
     return kStatusDriverCall;
@@ -331,7 +330,7 @@ DLL_EXPORT LONG WINAPI XanSetAoSamplingDataEx(short Id, LONG AoSamplingTimes, co
   if (LONG status = readChannels(r, &channels); status != 0) return frame.end(status);
   if (channels < 1 || channels > 256) channels = 1;
   // The sibling range record carries 16 codes: more channels have none to convert with.
-  if (onBus(r) && channels > drv::rec::kAoRangesCapacity) return frame.end(kStatusNotHere);
+  if (onBus(r) && channels > drv::rec::kAoRangesCapacity) return frame.end(kStatusNotOnThisDevice);
   drv::AoBlock block;
   Ranges ranges;
   if (LONG status = readRanges(r, channels, block, &ranges, true); status != 0) return frame.end(status);

@@ -5,6 +5,7 @@
 
 #include "halvik.h"
 #include "setting_rows.h"
+#include "shared_fields.h"
 
 namespace halvik {
 namespace {
@@ -344,8 +345,8 @@ DLL_EXPORT LONG WINAPI XanSetAoEvent(short Id, HWND hWnd, LONG AoEvent) {
   uint16_t index = 0;
   if (FindDeviceById(Id, &index) != 1) return 0;
   DeviceRecord& r = DeviceTable()[index];
-  __atomic_store_n(&r.NotifyWindow[kSlotAo], hWnd, __ATOMIC_RELEASE);
-  __atomic_store_n(&r.NotifyKind[kSlotAo], int16_t{0}, __ATOMIC_RELEASE);
+  store(r.NotifyWindow[kSlotAo], hWnd);
+  store(r.NotifyKind[kSlotAo], int16_t{0});
   return 0;
 }
 DLL_EXPORT LONG WINAPI XanSetAoCallBackProc(short Id, XanAoCallBack CallBackProc, LONG AoEvent, void* Param) {
@@ -353,9 +354,9 @@ DLL_EXPORT LONG WINAPI XanSetAoCallBackProc(short Id, XanAoCallBack CallBackProc
   uint16_t index = 0;
   if (FindDeviceById(Id, &index) != 1) return 0;
   DeviceRecord& r = DeviceTable()[index];
-  __atomic_store_n(&r.CallbackParam[kSlotAo], Param, __ATOMIC_RELEASE);
-  __atomic_store_n(&r.CallbackProc[kSlotAo], reinterpret_cast<XanCallBack>(CallBackProc), __ATOMIC_RELEASE);
-  __atomic_store_n(&r.NotifyKind[kSlotAo], int16_t{1}, __ATOMIC_RELEASE);
+  store(r.CallbackParam[kSlotAo], Param);
+  store(r.CallbackProc[kSlotAo], reinterpret_cast<XanCallBack>(CallBackProc));
+  store(r.NotifyKind[kSlotAo], int16_t{1});
   return 0;
 }
 DLL_EXPORT LONG WINAPI XanGetAoEvent(short Id, HWND* hWnd, LONG* AoEvent) {
@@ -364,7 +365,7 @@ DLL_EXPORT LONG WINAPI XanGetAoEvent(short Id, HWND* hWnd, LONG* AoEvent) {
   if (LONG status = rows::Run(kGetAoEventMask, Id, {static_cast<const void*>(AoEvent)}); status != 0) return status;
   uint16_t index = 0;
   FindDeviceById(Id, &index);
-  HWND window = __atomic_load_n(&DeviceTable()[index].NotifyWindow[kSlotAo], __ATOMIC_ACQUIRE);
+  HWND window = load(DeviceTable()[index].NotifyWindow[kSlotAo]);
   if (hWnd != nullptr) *hWnd = window;
   return frame.endWith("*hWnd=%xH, AoEvent=%xH", static_cast<unsigned>(reinterpret_cast<uintptr_t>(window)),
                        static_cast<unsigned>(*AoEvent));

@@ -9,6 +9,8 @@
 #include <cstdint>
 
 #include "device_record.h"
+#include "event_threads.h"
+#include "shared_fields.h"
 
 namespace halvik::aoio {
 
@@ -22,11 +24,6 @@ struct DeviceState {
 };
 DeviceState& StateOf(uint16_t index);
 
-inline bool validHandle(HANDLE h) { return h != INVALID_HANDLE_VALUE && h != nullptr; }
-template <class T>
-T load(T& field) {
-  return __atomic_load_n(&field, __ATOMIC_ACQUIRE);
-}
 
 // The output's status bits (bit 0: running); the frame's status on failure.
 LONG ReadStatus(const DeviceRecord& record, int32_t* bits);

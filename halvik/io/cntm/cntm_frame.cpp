@@ -31,7 +31,7 @@ LONG Find(ExportFrame& frame, int32_t id) {
 }
 
 LONG KernelOnly(const ExportFrame& frame) {
-  if (RoadOf(frame.record()) != Road::Kernel) return frame.end(rows::kStatusNotOnThisDevice);
+  if (RoadOf(frame.record()) != Road::Kernel) return frame.end(kStatusNotOnThisDevice);
   return 0;
 }
 

@@ -9,8 +9,10 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "event_threads.h"
 #include "export_frame.h"
 #include "setting_rows.h"
+#include "shared_fields.h"
 #include "transport.h"
 
 namespace halvik::mcnt {
@@ -22,7 +24,6 @@ inline constexpr LONG kStatusNullChannels = 18340;   // the channel array is NUL
 inline constexpr LONG kStatusNoSuchChannel = 28001;  // a channel outside the settable range
 inline constexpr LONG kStatusTooManyChannels = 28010;
 inline constexpr LONG kStatusNoSuchModel = 10050;
-inline constexpr LONG kStatusThreadFailed = 10005;
 inline constexpr int kMaxGroup = halvikdrv::cntm::kChannels;
 
 // A row of this family: the kernel request only.
@@ -51,16 +52,6 @@ template <std::size_t N>
 LONG Send(const DeviceRecord& record, DWORD code, halvikdrv::WireRecord<N>& bytes) {
   bytes.template put<int32_t>(N - 4, 0);
   return SendKernel(record, code, bytes.data(), static_cast<DWORD>(N), N - 4);
-}
-
-// Fields the notification workers share with the exports.
-template <class T>
-T load(const T& field) {
-  return __atomic_load_n(&field, __ATOMIC_ACQUIRE);
-}
-template <class T>
-void store(T& field, T value) {
-  __atomic_store_n(&field, value, __ATOMIC_RELEASE);
 }
 
 // No window: 0, and -1 too.

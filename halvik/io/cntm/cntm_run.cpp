@@ -68,7 +68,7 @@ LONG notifyFlag(const char* name, DWORD code, short id, HWND window, HWND CntmSt
   if (LONG status = notifyFront(frame, id, window, false)) return status;
   if (LONG status = KernelOnly(frame)) return status;
   if (LONG status = sendFlag(frame.record(), code, 1)) return status;
-  mcnt::store(frame.record().Cntm.*field, window);
+  store(frame.record().Cntm.*field, window);
   return mcnt::StartEventWorker(frame.index());
 }
 
@@ -78,7 +78,7 @@ LONG stopFlag(const char* name, DWORD code, short id, HWND CntmState::*field) {
   if (LONG status = Find(frame, id)) return status;
   if (LONG status = KernelOnly(frame)) return status;
   if (LONG status = sendFlag(frame.record(), code, 0)) return status;
-  mcnt::store(frame.record().Cntm.*field, HWND{});
+  store(frame.record().Cntm.*field, HWND{});
   return 0;
 }
 
@@ -92,8 +92,8 @@ LONG registerCallback(ExportFrame frame, bool traced, short id, const Callback& 
   if (LONG status = Find(frame, id)) return status;
   if (LONG status = KernelOnly(frame)) return status;
   CntmState& state = frame.record().Cntm;
-  mcnt::store(state.*slot.param, param);
-  mcnt::store(state.*slot.proc, reinterpret_cast<XanCntmCallBack>(proc));
+  store(state.*slot.param, param);
+  store(state.*slot.proc, reinterpret_cast<XanCntmCallBack>(proc));
   return 0;
 }
 
@@ -169,7 +169,7 @@ DLL_EXPORT LONG WINAPI XanCntmNotifyCountUp(short Id, short CntmChNo, short Row,
   bytes.put<int32_t>(8, processId());
   bytes.put<int16_t>(12, 1);
   if (LONG status = mcnt::Send(frame.record(), halvikdrv::kCntmNotifyCountUp, bytes)) return status;
-  mcnt::store(frame.record().Cntm.countUpWindow[Row][CntmChNo], hWnd);
+  store(frame.record().Cntm.countUpWindow[Row][CntmChNo], hWnd);
   return mcnt::StartEventWorker(frame.index());
 }
 
@@ -184,7 +184,7 @@ DLL_EXPORT LONG WINAPI XanCntmStopNotifyCountUp(short Id, short CntmChNo, short 
   bytes.put<int16_t>(2, Row);
   bytes.put<int32_t>(8, processId());
   if (LONG status = mcnt::Send(frame.record(), halvikdrv::kCntmNotifyCountUp, bytes)) return status;
-  mcnt::store(frame.record().Cntm.countUpWindow[Row][CntmChNo], HWND{});
+  store(frame.record().Cntm.countUpWindow[Row][CntmChNo], HWND{});
   return 0;
 }
 
@@ -214,7 +214,7 @@ DLL_EXPORT LONG WINAPI XanCntmNotifyTimer(short Id, LONG CntmTimeValue, HWND hWn
   bytes.put<int32_t>(4, processId());
   bytes.put<int16_t>(8, 1);
   if (LONG status = mcnt::Send(frame.record(), halvikdrv::kCntmNotifyTimer, bytes)) return status;
-  mcnt::store(frame.record().Cntm.timerWindow, hWnd);
+  store(frame.record().Cntm.timerWindow, hWnd);
   return mcnt::StartEventWorker(frame.index());
 }
 
@@ -226,7 +226,7 @@ DLL_EXPORT LONG WINAPI XanCntmStopNotifyTimer(short Id) {
   halvikdrv::WireRecord<drvc::kTimerNotifySize> bytes;
   bytes.put<int32_t>(4, processId());
   if (LONG status = mcnt::Send(frame.record(), halvikdrv::kCntmNotifyTimer, bytes)) return status;
-  mcnt::store(frame.record().Cntm.timerWindow, HWND{});
+  store(frame.record().Cntm.timerWindow, HWND{});
   return 0;
 }
 
@@ -252,7 +252,7 @@ DLL_EXPORT LONG WINAPI XanCntmNotifyTimeUp(short Id, LONG Value, HWND hWnd) {
   ExportFrame frame("XanCntmNotifyTimeUp", ExportFrame::Spacing::Tight, ExportFrame::Tracing::None);
   if (LONG status = notifyFront(frame, Id, hWnd, false)) return status;
   if (LONG status = sendTimeUp(frame.record(), Value)) return status;
-  mcnt::store(frame.record().Cntm.timeUpWindow, hWnd);
+  store(frame.record().Cntm.timeUpWindow, hWnd);
   return hWnd != nullptr ? mcnt::StartTimeUpWorker(frame.index()) : 0;
 }
 
@@ -260,6 +260,6 @@ DLL_EXPORT LONG WINAPI XanCntmStopNotifyTimeUp(short Id) {
   ExportFrame frame("XanCntmStopNotifyTimeUp", ExportFrame::Spacing::Tight, ExportFrame::Tracing::None);
   if (LONG status = Find(frame, Id)) return status;
   if (LONG status = sendTimeUp(frame.record(), 0)) return status;
-  mcnt::store(frame.record().Cntm.timeUpWindow, HWND{});
+  store(frame.record().Cntm.timeUpWindow, HWND{});
   return 0;
 }

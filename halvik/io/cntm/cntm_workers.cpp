@@ -30,9 +30,9 @@ struct Worker {
 
 LONG start(uint16_t index, const Worker& w, LPTHREAD_START_ROUTINE body) {
   std::lock_guard<std::mutex> guard(workersLock());
-  HANDLE thread = mcnt::load(*w.thread);
+  HANDLE thread = load(*w.thread);
   if (thread != INVALID_HANDLE_VALUE) {
-    if (mcnt::load(w.words[1]) == 0 && mcnt::load(w.words[0]) == 0) return 0;
+    if (load(w.words[1]) == 0 && load(w.words[0]) == 0) return 0;
     // It has set its ended word or been told to end: only its return is left.
     if (WaitForSingleObject(thread, kEndRounds) == WAIT_OBJECT_0) {
       CloseHandle(thread);
@@ -40,39 +40,39 @@ LONG start(uint16_t index, const Worker& w, LPTHREAD_START_ROUTINE body) {
       KeepStragglerThread(thread);
     }
   }
-  mcnt::store(w.words[0], 0);
-  mcnt::store(w.words[1], 0);
+  store(w.words[0], 0);
+  store(w.words[1], 0);
   thread = CreateThread(nullptr, 0, body, reinterpret_cast<void*>(static_cast<uintptr_t>(index)),
                         PLAT_THREAD_HOLDS_LIBRARY, nullptr);
-  mcnt::store(*w.thread, thread != nullptr ? thread : INVALID_HANDLE_VALUE);
-  return thread != nullptr ? 0 : mcnt::kStatusThreadFailed;
+  store(*w.thread, thread != nullptr ? thread : INVALID_HANDLE_VALUE);
+  return thread != nullptr ? 0 : kStatusThreadFailed;
 }
 
 // The worker may be making its event or resetting it: it is set again
 // every round until the worker has gone.
 bool end(const Worker& w) {
-  const HANDLE thread = mcnt::load(*w.thread);
+  const HANDLE thread = load(*w.thread);
   if (thread == INVALID_HANDLE_VALUE) return true;
-  mcnt::store(w.words[0], 1);
+  store(w.words[0], 1);
   // A callback closing its own device runs on the worker: it cannot wait
   // for itself, and ends after the callback, at its stop word.
   if (GetThreadId(thread) == GetCurrentThreadId()) {
-    if (HANDLE event = mcnt::load(*w.event); event != nullptr) SetEvent(event);
+    if (HANDLE event = load(*w.event); event != nullptr) SetEvent(event);
     return true;
   }
   bool ended = false;
   for (int round = 0; round < kEndRounds && !ended; ++round) {
-    if (HANDLE event = mcnt::load(*w.event); event != nullptr) SetEvent(event);
+    if (HANDLE event = load(*w.event); event != nullptr) SetEvent(event);
     ended = WaitForSingleObject(thread, 1) == WAIT_OBJECT_0;
   }
-  mcnt::store(*w.thread, INVALID_HANDLE_VALUE);
+  store(*w.thread, INVALID_HANDLE_VALUE);
   if (!ended) {
     KeepStragglerThread(thread);  // the detach waits for it
     return false;
   }
   CloseHandle(thread);
-  if (HANDLE event = mcnt::load(*w.event); event != nullptr) CloseHandle(event);
-  mcnt::store(*w.event, HANDLE{});
+  if (HANDLE event = load(*w.event); event != nullptr) CloseHandle(event);
+  store(*w.event, HANDLE{});
   return true;
 }
 

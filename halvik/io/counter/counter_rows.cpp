@@ -169,7 +169,7 @@ DLL_EXPORT LONG WINAPI XanGetCntEvent(short Id, short CntChannel, HWND* hWnd, LO
   ExportFrame frame(kGetCntEvent.name);
   if (LONG status = rows::Front(frame, kGetCntEvent, Id, {CntChannel, hWnd, CntEvent})) return status;
   if (LONG status = rows::Send(frame, kGetCntEvent, {CntChannel, hWnd, CntEvent})) return status;
-  HWND window = io::load(frame.record().NotifyWindow[kSlotCnt0 + CntChannel]);
+  HWND window = load(frame.record().NotifyWindow[kSlotCnt0 + CntChannel]);
   if (hWnd != nullptr) *hWnd = window;
   return frame.endWith("*hWnd=%xH, *CntEvent=%xH", static_cast<unsigned>(io::WindowValue(window)),
                        static_cast<unsigned>(*CntEvent));

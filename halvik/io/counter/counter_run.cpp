@@ -173,7 +173,7 @@ DLL_EXPORT LONG WINAPI XanStopCnt(short Id, short CntChannel) {
   }
   // The message flag is read with the worker met in its wait.
   const LONG status = worker.stopInWait([&] {
-    const LONG notify = io::load(frame.record().NotifyKind[slot]) != 1 ? 1 : 0;
+    const LONG notify = load(frame.record().NotifyKind[slot]) != 1 ? 1 : 0;
     return rows::Send(frame, kStopRequest, {CntChannel, notify});
   });
   if (status != 0) return status;

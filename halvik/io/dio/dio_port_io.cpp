@@ -33,7 +33,7 @@ LONG portIo(short id, short space, short port, LONG* data, int16_t width, Direct
   const LONG value = direction == Direction::Output ? *data : 0;
   LONG result = 0;
   switch (RoadOf(record)) {
-    case Road::Attached: return rows::kStatusNotOnThisDevice;
+    case Road::Attached: return kStatusNotOnThisDevice;
     case Road::Virtual: {
       drv::WireRecord<drv::rec::kPortSize> bytes;
       bytes.put<int32_t>(drv::rec::kPortData, value);
@@ -94,7 +94,7 @@ DLL_EXPORT LONG WINAPI XanGetAddress(short Id, short Selector, LONG* Address) {
   if (Address == nullptr) return -1;
   if (LONG status = CheckMultiProcess(index)) return status;
   const DeviceRecord& record = DeviceTable()[index];
-  if (RoadOf(record) != Road::Kernel) return rows::kStatusNotOnThisDevice;
+  if (RoadOf(record) != Road::Kernel) return kStatusNotOnThisDevice;
   halvikdrv::DeviceBlock block;
   if (LONG status = SendKernel(record, halvikdrv::kIoResource, block.data(), block.size(), halvikdrv::dev::kStatus))
     return status;

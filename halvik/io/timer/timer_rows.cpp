@@ -98,7 +98,7 @@ DLL_EXPORT LONG WINAPI XanGetTmEvent(short Id, short TimerId, HWND* hWnd, LONG* 
   ExportFrame frame(kGetTmEvent.name, ExportFrame::Spacing::Spaced);
   if (LONG status = rows::Front(frame, kGetTmEvent, Id, {TimerId, hWnd, TmEvent})) return status;
   if (LONG status = rows::Send(frame, kGetTmEvent, {TimerId, hWnd, TmEvent})) return status;
-  HWND window = io::load(frame.record().NotifyWindow[kSlotTm0 + TimerId]);
+  HWND window = load(frame.record().NotifyWindow[kSlotTm0 + TimerId]);
   if (hWnd != nullptr) *hWnd = window;
   return frame.endWith("*hWnd=%xH, TmEvent=%xH", static_cast<unsigned>(io::WindowValue(window)),
                        static_cast<unsigned>(*TmEvent));

@@ -32,12 +32,12 @@ int16_t timerOf(int slot) { return static_cast<int16_t>(slot - kSlotTm0); }
 void deliverTick(const DeviceRecord& r, int slot) {
   DeviceRecord& record = const_cast<DeviceRecord&>(r);
   if (DebugLogOn()) WriteDebugLog("TmEventThread Callback XANM_TME_INT :Param=%d\r\n", 0);
-  if (io::load(record.NotifyKind[slot]) == 1) {
-    XanCallBack proc = io::load(record.CallbackProc[slot]);
-    if (proc != nullptr) proc(r.Id, static_cast<short>(kTick), 0, 0, io::load(record.CallbackParam[slot]));
+  if (load(record.NotifyKind[slot]) == 1) {
+    XanCallBack proc = load(record.CallbackProc[slot]);
+    if (proc != nullptr) proc(r.Id, static_cast<short>(kTick), 0, 0, load(record.CallbackParam[slot]));
     return;
   }
-  HWND window = io::load(record.NotifyWindow[slot]);
+  HWND window = load(record.NotifyWindow[slot]);
   if (window == nullptr || window == reinterpret_cast<HWND>(INVALID_HANDLE_VALUE)) return;
   PostMessageA(window, kTick, static_cast<WPARAM>(static_cast<uint16_t>(r.Id)), 0);
 }
@@ -160,7 +160,7 @@ DLL_EXPORT LONG WINAPI XanStopTmTimer(short Id, short TimerId) {
     io::WorkerSlot(frame.index(), kSlotTm0 + TimerId).waitParked(io::kParkWaitMs);
     return frame.end(0);
   }
-  const LONG notify = io::load(frame.record().NotifyKind[kSlotTm0 + TimerId]) != 1 ? 1 : 0;
+  const LONG notify = load(frame.record().NotifyKind[kSlotTm0 + TimerId]) != 1 ? 1 : 0;
   if (LONG status = stopRunning(frame, TimerId, notify)) return status;
   return frame.end(0);
 }
