@@ -20,7 +20,7 @@ void wake(const ThreadSlotView& slot) {
 }
 
 void forgetObjects(const ThreadSlotView& slot) {
-  for (HANDLE* field : {slot.done, slot.wake, slot.mutexes[0], slot.mutexes[1]})
+  for (HANDLE* field : {slot.done, slot.wake, slot.mutexA, slot.mutexB})
     if (field != nullptr) store(*field, INVALID_HANDLE_VALUE);
 }
 
@@ -67,14 +67,18 @@ bool LiveThread(HANDLE* field) {
 
 std::array<ThreadSlotView, kThreadSlotCount> ThreadSlotsOf(DeviceRecord& r) {
   return {{
-      {&r.EventThread[kSlotAi], &r.ThreadRun[kSlotAi], &r.DoneEvent[kSlotAi], &r.AiWaitEvent, {&r.MutexA[kSlotAi], &r.MutexB[kSlotAi]}},
-      {&r.AiPollThread, &r.AiPollRun, nullptr, &r.AiPollWaitEvent, {&r.AiMutexC, nullptr}},
-      {&r.EventThread[kSlotAo], &r.ThreadRun[kSlotAo], &r.DoneEvent[kSlotAo], &r.AoWaitEvent, {&r.MutexA[kSlotAo], &r.MutexB[kSlotAo]}},
-      {&r.CntThread[0], &r.ThreadRun[kSlotCnt0], &r.DoneEvent[kSlotCnt0], &r.CntWaitEvent[0], {&r.MutexA[kSlotCnt0], &r.MutexB[kSlotCnt0]}},
-      {&r.CntThread[1], &r.ThreadRun[kSlotCnt1], &r.DoneEvent[kSlotCnt1], &r.CntWaitEvent[1], {&r.MutexA[kSlotCnt1], &r.MutexB[kSlotCnt1]}},
-      {&r.TmThread[0], &r.ThreadRun[kSlotTm0], &r.DoneEvent[kSlotTm0], &r.TmWaitEvent[0], {&r.MutexA[kSlotTm0], &r.MutexB[kSlotTm0]}},
-      {&r.TmThread[1], &r.ThreadRun[kSlotTm1], &r.DoneEvent[kSlotTm1], &r.TmWaitEvent[1], {&r.MutexA[kSlotTm1], &r.MutexB[kSlotTm1]}},
+      {&r.EventThread[kSlotAi], &r.ThreadRun[kSlotAi], &r.DoneEvent[kSlotAi], &r.AiWaitEvent, &r.MutexA[kSlotAi], &r.MutexB[kSlotAi]},
+      {&r.AiPollThread, &r.AiPollRun, nullptr, &r.AiPollWaitEvent, nullptr, &r.AiMutexC},
+      {&r.EventThread[kSlotAo], &r.ThreadRun[kSlotAo], &r.DoneEvent[kSlotAo], &r.AoWaitEvent, &r.MutexA[kSlotAo], &r.MutexB[kSlotAo]},
+      {&r.CntThread[0], &r.ThreadRun[kSlotCnt0], &r.DoneEvent[kSlotCnt0], &r.CntWaitEvent[0], &r.MutexA[kSlotCnt0], &r.MutexB[kSlotCnt0]},
+      {&r.CntThread[1], &r.ThreadRun[kSlotCnt1], &r.DoneEvent[kSlotCnt1], &r.CntWaitEvent[1], &r.MutexA[kSlotCnt1], &r.MutexB[kSlotCnt1]},
+      {&r.TmThread[0], &r.ThreadRun[kSlotTm0], &r.DoneEvent[kSlotTm0], &r.TmWaitEvent[0], &r.MutexA[kSlotTm0], &r.MutexB[kSlotTm0]},
+      {&r.TmThread[1], &r.ThreadRun[kSlotTm1], &r.DoneEvent[kSlotTm1], &r.TmWaitEvent[1], &r.MutexA[kSlotTm1], &r.MutexB[kSlotTm1]},
   }};
+}
+
+ThreadSlotView ThreadSlotOf(DeviceRecord& r, int slot) {
+  return ThreadSlotsOf(r)[slot == kSlotAi ? 0 : slot == kSlotAiPoll ? 1 : slot + 1];
 }
 
 LONG EndEventThreads(DeviceRecord& record) {

@@ -23,13 +23,20 @@ struct ThreadSlotView {
   std::atomic<uint8_t>* run;
   HANDLE* done;  // may point at INVALID_HANDLE_VALUE
   HANDLE* wake;
-  HANDLE* mutexes[2];  // the thread's mutexes; null: none
+  HANDLE* mutexA;  // null: the thread has none
+  HANDLE* mutexB;
 };
 
 // In the order they are ended: analog input, its polling thread, analog
 // output, counter channels 0 and 1, timers 0 and 1.
 inline constexpr int kThreadSlotCount = 7;
 std::array<ThreadSlotView, kThreadSlotCount> ThreadSlotsOf(DeviceRecord& record);
+
+// The analog input's polling thread has no function slot of its own: it
+// is numbered after them.
+inline constexpr int kSlotAiPoll = kSlotCount;
+// The fields of a function slot's thread, or of kSlotAiPoll's.
+ThreadSlotView ThreadSlotOf(DeviceRecord& record, int slot);
 
 // Whether the event thread in `field` still runs. One that has ended on a
 // failure (the close sets the field to -1 itself) is closed and the field

@@ -1,6 +1,6 @@
 #include "unit_registration.h"
 
-#include "event_worker.h"
+#include "parked_worker.h"
 #include "unit_index.h"
 
 namespace halvik::io {

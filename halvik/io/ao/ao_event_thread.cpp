@@ -28,7 +28,7 @@ constexpr Event kEvents[] = {
     {0x1026, drv::ao::kEventOutputError, "AOE_AOERR"},
 };
 
-struct Fetched {
+struct EventReply {
   int32_t bits = 0, mask = 0, repeat = 0, times = 0, sampling = 0;
   int count = 0;
   int32_t words[drv::ao::kEventWordCapacity] = {};
@@ -37,7 +37,7 @@ struct Fetched {
 };
 
 template <std::size_t N>
-void readReply(const drv::WireRecord<N>& w, const drv::rec::AoFetchPlaces& p, bool hasList, Fetched* f) {
+void readReply(const drv::WireRecord<N>& w, const drv::rec::AoFetchPlaces& p, bool hasList, EventReply* f) {
   f->bits = w.template get<int32_t>(p.bits);
   f->mask = w.template get<int32_t>(p.mask);
   f->repeat = w.template get<int32_t>(p.repeat);
@@ -53,11 +53,11 @@ void readReply(const drv::WireRecord<N>& w, const drv::rec::AoFetchPlaces& p, bo
 }
 
 void notify(const DeviceRecord& r, const Event& e, int32_t lParam) {
-  io::Deliver(r, kSlotAo, "AoEventThread", e.message, e.name, 0, lParam,
+  Deliver(r, kSlotAo, "AoEventThread", e.message, e.name, 0, lParam,
               static_cast<WPARAM>(static_cast<uint16_t>(r.Id)));
 }
 
-void dispatch(const DeviceRecord& r, const Fetched& f) {
+void dispatch(const DeviceRecord& r, const EventReply& f) {
   auto one = [&](int32_t word) {
     for (const Event& e : kEvents) {
       if ((word & e.bit) == 0 || (f.mask & e.bit) == 0) continue;
@@ -72,14 +72,14 @@ void dispatch(const DeviceRecord& r, const Fetched& f) {
   for (int i = 0; i < f.count; ++i) one(f.words[i]);
 }
 
-constexpr io::WorkerTraits kTraits{"AoEventThread", "XANAOEVENT%X", io::NameKey::TableIndex, "XANAOMUTEXA%X",
+constexpr WorkerTraits kTraits{"AoEventThread", "XANAOEVENT%X", NameKey::TableIndex, "XANAOMUTEXA%X",
                                    "XANAOMUTEXB%X", "XANAOEVENTWAIT%X", 1, 2, 3, 7};
 
-class AoFamily final : public io::WorkerFamily {
+class AoFamily final : public WorkerFamily {
  public:
   constexpr AoFamily() : WorkerFamily(kTraits) {}
 
-  io::Armed arm(io::WorkerContext& c) const override {
+  Armed arm(WorkerContext& c) const override {
     const DeviceRecord& r = c.record;
     unsigned char* wire = c.completion.wire;
     std::fill(wire, wire + drv::kAoBlockSize, 0);
@@ -87,23 +87,23 @@ class AoFamily final : public io::WorkerFamily {
     if (RoadOf(r) == Road::Kernel) {
       if (DeviceIoControl(r.Handle, drv::kAoEventWait, wire, drv::kAoBlockSize, wire, drv::kAoBlockSize, &returned,
                           &c.completion.overlapped))
-        return io::Armed::Ready;
+        return Armed::Ready;
       // A wait the driver neither took nor answered would never wake the worker.
-      if (GetLastError() == ERROR_IO_PENDING) return io::Armed::Pending;
+      if (GetLastError() == ERROR_IO_PENDING) return Armed::Pending;
       return fail("AoEventThread End :Error 3\r\n");
     }
     auto call = RoadOf(r) == Road::Virtual ? Bus().HalvikVmIoControl : Bus().KelbusIoControl;
     const DWORD result = call(static_cast<DWORD>(static_cast<uint16_t>(r.BusKind)), r.Handle, drv::kCmdAoEventWait,
                               wire, drv::rec::kAoWaitSize, wire, drv::rec::kAoWaitSize, &returned,
                               &c.completion.overlapped);
-    if (result == ERROR_IO_PENDING) return io::Armed::Pending;
-    if (result == 0) return io::Armed::Ready;
+    if (result == ERROR_IO_PENDING) return Armed::Pending;
+    if (result == 0) return Armed::Ready;
     return fail("AoEventThread End :Error 3\r\n");
   }
 
-  io::Fetched fetch(io::WorkerContext& c) const override {
+  Fetched fetch(WorkerContext& c) const override {
     const DeviceRecord& r = c.record;
-    Fetched f;
+    EventReply f;
     if (RoadOf(r) == Road::Kernel) {
       drv::AoBlock b;
       b.put<int32_t>(drv::ao::kEventWordCount, 0);
@@ -120,17 +120,17 @@ class AoFamily final : public io::WorkerFamily {
       readReply(w, vm ? drv::rec::kAoFetchVm : drv::rec::kAoFetchBus, vm, &f);
     }
     dispatch(r, f);
-    return f.park ? io::Fetched::Park : io::Fetched::Again;
+    return f.park ? Fetched::Park : Fetched::Again;
   }
 
  private:
-  static io::Armed fail(const char* line) {
+  static Armed fail(const char* line) {
     if (DebugLogOn()) WriteDebugLog("%s", line);
-    return io::Armed::Failed;
+    return Armed::Failed;
   }
-  static io::Fetched failFetch(const char* line) {
+  static Fetched failFetch(const char* line) {
     if (DebugLogOn()) WriteDebugLog("%s", line);
-    return io::Fetched::Failed;
+    return Fetched::Failed;
   }
 };
 
@@ -138,6 +138,6 @@ const AoFamily kFamily;
 
 }  // namespace
 
-const io::WorkerFamily& AoWorkerFamily() { return kFamily; }
+const WorkerFamily& AoWorkerFamily() { return kFamily; }
 
 }  // namespace halvik::aoio

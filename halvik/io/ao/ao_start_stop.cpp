@@ -6,7 +6,7 @@
 
 #include "ao_event_thread.h"
 #include "ao_state.h"
-#include "event_worker.h"
+#include "parked_worker.h"
 #include "export_frame.h"
 #include "halvik.h"
 #include "transport.h"
@@ -49,7 +49,7 @@ LONG sendStop(const DeviceRecord& r) {
 
 LONG start(ExportFrame& frame) {
   if (LONG status = sendStart(frame.record(), frame.index()); status != 0) return status;
-  return io::StartWorker(frame.index(), kSlotAo, AoWorkerFamily());
+  return StartWorker(frame.index(), kSlotAo, AoWorkerFamily());
 }
 
 }  // namespace
@@ -74,9 +74,9 @@ DLL_EXPORT LONG WINAPI XanStopAo(short Id) {
   DeviceRecord& r = frame.record();
   int32_t bits = 0;
   if (LONG status = ReadStatus(r, &bits); status != 0) return frame.end(status);
-  io::WorkerSlot worker(frame.index(), kSlotAo);
+  WorkerSlot worker(frame.index(), kSlotAo);
   if ((bits & halvikdrv::ao::kStatusRunning) == 0) {
-    worker.waitParked(io::kParkWaitMs);  // a worker that does not park leaves the result alone
+    worker.waitParked(kParkWaitMs);  // a worker that does not park leaves the result alone
     return frame.end(0);
   }
   return frame.end(worker.stopInWait([&] { return sendStop(r); }));

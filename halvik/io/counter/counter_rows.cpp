@@ -5,7 +5,7 @@
 #include <windows.h>
 #include <outside/halvikdrv.h>
 
-#include "event_worker.h"
+#include "parked_worker.h"
 #include "halvik.h"
 #include "setting_rows.h"
 #include "unit_registration.h"

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "event_worker.h"
+#include "parked_worker.h"
 #include "halvik.h"
 #include "setting_rows.h"
 #include "trace_log.h"
@@ -19,12 +19,9 @@ namespace {
 
 using namespace halvikdrv;
 using namespace rows;
-using io::Armed;
-using io::Fetched;
-using io::WorkerContext;
 
-constexpr io::WorkerTraits kTraits{"CntEventThread", "XANCNTEVENT%X", io::NameKey::ThreadHandle, "XANCNTMUTEXA%X",
-                                   "XANCNTMUTEXB%X",  "XANCNTEVENTWAIT%X", 2, 3, 3, 6};
+constexpr WorkerTraits kTraits{"CntEventThread", "XANCNTEVENT%X", NameKey::ThreadHandle, "XANCNTMUTEXA%X",
+                               "XANCNTMUTEXB%X",  "XANCNTEVENTWAIT%X", 2, 3, 3, 6};
 
 struct Message {
   int32_t bits;  // all of them in the word and in the mask
@@ -52,7 +49,7 @@ T get(const unsigned char* bytes, std::size_t at) {
 
 int16_t channelOf(int slot) { return static_cast<int16_t>(slot - kSlotCnt0); }
 
-class CounterFamily final : public io::WorkerFamily {
+class CounterFamily final : public WorkerFamily {
  public:
   constexpr CounterFamily() : WorkerFamily(kTraits) {}
 
@@ -106,7 +103,7 @@ class CounterFamily final : public io::WorkerFamily {
       const int32_t word = b.get<int32_t>(cnt::kEventWords + 4 * i);
       for (const Message& m : kMessages) {
         if ((word & m.bits) != m.bits || (mask & m.bits) != m.bits) continue;
-        io::Deliver(c.record, c.slot, "CntEventThread", m.message, m.name, channel, param, wParam);
+        Deliver(c.record, c.slot, "CntEventThread", m.message, m.name, channel, param, wParam);
       }
     }
   }
@@ -157,7 +154,7 @@ DLL_EXPORT LONG WINAPI XanStartCnt(short Id, short CntChannel) {
   const short index = static_cast<short>(io::RecordIndexOf(Id));
   if (LONG status = rows::Front(frame, kStartCnt, Id, {CntChannel, index})) return status;
   if (LONG status = rows::Send(frame, kStartCnt, {CntChannel, index})) return status;
-  return frame.end(io::StartWorker(frame.index(), kSlotCnt0 + CntChannel, kFamily));
+  return frame.end(StartWorker(frame.index(), kSlotCnt0 + CntChannel, kFamily));
 }
 
 DLL_EXPORT LONG WINAPI XanStopCnt(short Id, short CntChannel) {
@@ -166,9 +163,9 @@ DLL_EXPORT LONG WINAPI XanStopCnt(short Id, short CntChannel) {
   if (LONG status = rows::Front(frame, kStopCnt, Id, {CntChannel, &bits})) return status;
   if (LONG status = rows::Send(frame, kStopCnt, {CntChannel, &bits})) return status;
   const int slot = kSlotCnt0 + CntChannel;
-  io::WorkerSlot worker(frame.index(), slot);
+  WorkerSlot worker(frame.index(), slot);
   if ((bits & 0x1) == 0) {
-    worker.waitParked(io::kParkWaitMs);
+    worker.waitParked(kParkWaitMs);
     return frame.end(0);
   }
   // The message flag is read with the worker met in its wait.

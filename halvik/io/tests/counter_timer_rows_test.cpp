@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "event_threads.h"
-#include "event_worker.h"
+#include "parked_worker.h"
 #include "halvik.h"
 #include "support/road_case.h"
 

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "event_worker.h"
+#include "parked_worker.h"
 #include "halvik.h"
 #include "setting_rows.h"
 #include "trace_log.h"
@@ -18,12 +18,9 @@ namespace {
 
 using namespace halvikdrv;
 using namespace rows;
-using io::Armed;
-using io::Fetched;
-using io::WorkerContext;
 
-constexpr io::WorkerTraits kTraits{"TmEventThread", "XANTMEVENT%X", io::NameKey::ThreadId, "XANTMMUTEXA%X",
-                                   "XANTMMUTEXB%X", "XANTMEVENTWAIT%X", 2, 3, 3, 6};
+constexpr WorkerTraits kTraits{"TmEventThread", "XANTMEVENT%X", NameKey::ThreadId, "XANTMMUTEXA%X",
+                               "XANTMMUTEXB%X", "XANTMEVENTWAIT%X", 2, 3, 3, 6};
 constexpr UINT kTick = 0x1060;  // XANM_TME_INT
 
 int16_t timerOf(int slot) { return static_cast<int16_t>(slot - kSlotTm0); }
@@ -42,7 +39,7 @@ void deliverTick(const DeviceRecord& r, int slot) {
   PostMessageA(window, kTick, static_cast<WPARAM>(static_cast<uint16_t>(r.Id)), 0);
 }
 
-class TimerFamily final : public io::WorkerFamily {
+class TimerFamily final : public WorkerFamily {
  public:
   constexpr TimerFamily() : WorkerFamily(kTraits) {}
 
@@ -128,7 +125,7 @@ constexpr Row kStartRequest = {
 // Stops a running timer with the worker met in its wait, then waits for it
 // to park.
 LONG stopRunning(const ExportFrame& frame, short timer, LONG notify) {
-  return io::WorkerSlot(frame.index(), kSlotTm0 + timer).stopInWait([&] {
+  return WorkerSlot(frame.index(), kSlotTm0 + timer).stopInWait([&] {
     return rows::Send(frame, kStopRequest, {timer, notify});
   });
 }
@@ -148,7 +145,7 @@ DLL_EXPORT LONG WINAPI XanStartTmTimer(short Id, short TimerId, float Interval) 
   }
   if (LONG status = rows::Send(frame, kStartRequest, {TimerId, Interval})) return status;
   if (RoadOf(frame.record()) != Road::Kernel) return frame.end(0);
-  return frame.end(io::StartWorker(frame.index(), kSlotTm0 + TimerId, kFamily));
+  return frame.end(StartWorker(frame.index(), kSlotTm0 + TimerId, kFamily));
 }
 
 DLL_EXPORT LONG WINAPI XanStopTmTimer(short Id, short TimerId) {
@@ -157,7 +154,7 @@ DLL_EXPORT LONG WINAPI XanStopTmTimer(short Id, short TimerId) {
   if (LONG status = rows::Front(frame, kStopTmTimer, Id, {TimerId, nullptr, &bits})) return status;
   if (LONG status = rows::Send(frame, kStopTmTimer, {TimerId, nullptr, &bits})) return status;
   if ((bits & halvikdrv::tm::kRunning) == 0) {
-    io::WorkerSlot(frame.index(), kSlotTm0 + TimerId).waitParked(io::kParkWaitMs);
+    WorkerSlot(frame.index(), kSlotTm0 + TimerId).waitParked(kParkWaitMs);
     return frame.end(0);
   }
   const LONG notify = load(frame.record().NotifyKind[kSlotTm0 + TimerId]) != 1 ? 1 : 0;

@@ -1,15 +1,17 @@
-#include "event_worker.h"
+#include "parked_worker.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <deque>
+#include <initializer_list>
 
 #include "event_threads.h"
 #include "owned_handle.h"
 #include "trace_log.h"
 #include "transport.h"
 
-namespace halvik::io {
+namespace halvik {
 
 namespace {
 
@@ -30,7 +32,7 @@ struct Site {
 };
 
 Site& siteOf(uint16_t index, int slot) {
-  static std::deque<std::array<Site, kSlotCount>> sites;
+  static std::deque<std::array<Site, kSlotCount + 1>> sites;  // the polling thread's too
   static CRITICAL_SECTION lock = [] {
     CRITICAL_SECTION c;
     InitializeCriticalSection(&c);
@@ -42,9 +44,6 @@ Site& siteOf(uint16_t index, int slot) {
   LeaveCriticalSection(&lock);
   return s;
 }
-
-// The slot's fields in the record, as the close sees them.
-ThreadSlotView viewOf(DeviceRecord& r, int slot) { return ThreadSlotsOf(r)[slot == kSlotAi ? 0 : slot + 1]; }
 
 bool running(const ThreadSlotView& v) { return v.run->load() == 1; }
 
@@ -58,62 +57,76 @@ class Worker {
       : site_(site),
         traits_(site.family->traits()),
         r_(DeviceTable()[site.index]),
-        v_(viewOf(r_, site.slot)),
+        v_(ThreadSlotOf(r_, site.slot)),
         c_{r_, site.index, site.slot, site.completion} {}
 
   void run() {
-    trace("%s Start :*Index=%d\r\n", traits_.thread, site_.index);
+    if (traits_.tracesStart) trace("%s Start :*Index=%d\r\n", traits_.thread, site_.index);
     if (!makeObjects()) return finish();
     while (true) {
-      ResetEvent(io_.get());
-      c_.completion.overlapped = OVERLAPPED{};
-      c_.completion.overlapped.hEvent = io_.get();
-      const Armed armed = site_.family->arm(c_);
-      if (armed == Armed::Failed) break;
-      if (armed == Armed::Ready) SetEvent(io_.get());
-      c_.pending = armed == Armed::Pending;
-      site_.arms.fetch_add(1);
-      ReleaseMutex(a_.get());
-      WaitForSingleObject(io_.get(), INFINITE);  // the close sets it too
-      if (!running(v_) || !takeStoppable(a_.get())) break;
-      c_.pending = false;
+      if (traits_.watch == Watch::DriverWait && !awaitDriver()) break;
       const Fetched fetched = site_.family->fetch(c_);
+      if (fetched == Fetched::Failed) break;
       // A callback that closed the device has left nothing to wait on.
-      if (fetched == Fetched::Failed || !running(v_)) break;
+      if (traits_.endsWhenStoppedInFetch && !running(v_)) break;
       if (fetched == Fetched::Park && !park()) break;
     }
     finish();
   }
 
  private:
+  bool waitsOnDriver() const { return traits_.watch == Watch::DriverWait; }
+
   bool makeObjects() {
     char name[64];
     const DWORD tid = GetCurrentThreadId();
-    uintptr_t key = tid;
-    if (traits_.ioEventKey == NameKey::TableIndex) key = site_.index;
-    if (traits_.ioEventKey == NameKey::ThreadHandle) key = reinterpret_cast<uintptr_t>(load(*v_.thread));
-    std::snprintf(name, sizeof name, traits_.ioEvent, static_cast<unsigned>(key));
-    io_.reset(CreateEventA(nullptr, TRUE, TRUE, name));
-    if (!io_.valid()) return fail(traits_.errorMutexA);
-    std::snprintf(name, sizeof name, traits_.mutexA, static_cast<unsigned>(tid));
-    a_.reset(CreateMutexA(nullptr, TRUE, name));
-    if (!a_.valid()) return fail(traits_.errorMutexA);
+    if (waitsOnDriver()) {
+      uintptr_t key = tid;
+      if (traits_.ioEventKey == NameKey::TableIndex) key = site_.index;
+      if (traits_.ioEventKey == NameKey::ThreadHandle) key = reinterpret_cast<uintptr_t>(load(*v_.thread));
+      std::snprintf(name, sizeof name, traits_.ioEvent, static_cast<unsigned>(key));
+      io_.reset(CreateEventA(nullptr, TRUE, TRUE, name));
+      if (!io_.valid()) return fail(traits_.errorMutexA);
+      std::snprintf(name, sizeof name, traits_.mutexA, static_cast<unsigned>(tid));
+      a_.reset(CreateMutexA(nullptr, TRUE, name));
+      if (!a_.valid()) return fail(traits_.errorMutexA);
+    }
     std::snprintf(name, sizeof name, traits_.mutexB, static_cast<unsigned>(tid));
     b_.reset(CreateMutexA(nullptr, TRUE, name));
     if (!b_.valid()) return fail(traits_.errorMutexB);
     std::snprintf(name, sizeof name, traits_.waitEvent, static_cast<unsigned>(tid));
     wake_.reset(CreateEventA(nullptr, FALSE, FALSE, name));
     if (!wake_.valid()) return fail(traits_.errorWaitEvent);
-    store(*v_.done, io_.get());
+    // Last the mutex a starter waits for: A, or B where there is no A.
+    if (waitsOnDriver()) store(*v_.done, io_.get());
     store(*v_.wake, wake_.get());
-    store(*v_.mutexes[1], b_.get());
-    store(*v_.mutexes[0], a_.get());  // last: a starter waits for this one
+    store(*v_.mutexB, b_.get());
+    if (waitsOnDriver()) store(*v_.mutexA, a_.get());
+    if (!waitsOnDriver()) site_.arms.fetch_add(1);  // the first run is taken up
     return true;
   }
 
   bool fail(int error) {
-    trace("%s End :Error %d\r\n", traits_.thread, error);
+    if (error != 0) trace("%s End :Error %d\r\n", traits_.thread, error);
     return false;
+  }
+
+  // Hands the driver the wait and sleeps until it completes; false when the
+  // worker is to end, true with mutex A held again.
+  bool awaitDriver() {
+    ResetEvent(io_.get());
+    c_.completion.overlapped = OVERLAPPED{};
+    c_.completion.overlapped.hEvent = io_.get();
+    const Armed armed = site_.family->arm(c_);
+    if (armed == Armed::Failed) return false;
+    if (armed == Armed::Ready) SetEvent(io_.get());
+    c_.pending = armed == Armed::Pending;
+    site_.arms.fetch_add(1);
+    ReleaseMutex(a_.get());
+    WaitForSingleObject(io_.get(), INFINITE);  // the close sets it too
+    if (!running(v_) || !takeStoppable(a_.get())) return false;
+    c_.pending = false;
+    return true;
   }
 
   // A mutex that an export holds for a bounded time, or that the close
@@ -132,7 +145,9 @@ class Worker {
   bool park() {
     if (!ReleaseMutex(b_.get())) return fail(traits_.errorPark);
     WaitForSingleObject(wake_.get(), INFINITE);  // the close sets it too
-    return running(v_) && takeStoppable(b_.get());
+    if (!running(v_) || !takeStoppable(b_.get())) return false;
+    if (!waitsOnDriver()) site_.arms.fetch_add(1);
+    return true;
   }
 
   // A wait the kernel driver still holds is cancelled and its completion
@@ -156,7 +171,14 @@ class Worker {
   // close touches a closed handle; the next start replaces the worker.
   void finish() {
     settle();
-    for (HANDLE* field : {v_.mutexes[0], v_.mutexes[1], v_.done, v_.wake}) store(*field, INVALID_HANDLE_VALUE);
+    const bool failed = running(v_);
+    auto clear = [&](Cleared when, std::initializer_list<HANDLE*> fields) {
+      if (when == Cleared::AfterFailure && !failed) return;
+      for (HANDLE* field : fields)
+        if (field != nullptr) store(*field, INVALID_HANDLE_VALUE);
+    };
+    clear(traits_.mutexesCleared, {v_.mutexA, v_.mutexB});
+    clear(traits_.eventsCleared, {v_.done, v_.wake});
   }
 
   Site& site_;
@@ -180,23 +202,24 @@ DWORD WINAPI workerMain(void* param) {
 
 WorkerSlot::WorkerSlot(uint16_t index, int slot) : index_(index), slot_(slot), r_(DeviceTable()[index]) {}
 
-bool WorkerSlot::alive() { return LiveThread(viewOf(r_, slot_).thread); }
+bool WorkerSlot::alive() { return LiveThread(ThreadSlotOf(r_, slot_).thread); }
 
 bool WorkerSlot::meetParked(DWORD limitMs) {
   heldB_ = false;
   if (!alive()) return true;
-  const ThreadSlotView v = viewOf(r_, slot_);
+  const ThreadSlotView v = ThreadSlotOf(r_, slot_);
   for (DWORD waited = 0; waited < limitMs; waited += kPollMs) {
-    HANDLE b = load(*v.mutexes[1]);
-    if (validHandle(b) && taken(WaitForSingleObject(b, kPollMs))) return heldB_ = true;
-    if (!validHandle(b) && WaitForSingleObject(*v.thread, kPollMs) != WAIT_TIMEOUT) break;
+    const DWORD step = std::min(kPollMs, limitMs - waited);
+    HANDLE b = load(*v.mutexB);
+    if (validHandle(b) && taken(WaitForSingleObject(b, step))) return heldB_ = true;
+    if (!validHandle(b) && WaitForSingleObject(*v.thread, step) != WAIT_TIMEOUT) break;
     if (!alive()) return true;
   }
   return !alive();
 }
 
 LONG WorkerSlot::startOrWake(const WorkerFamily& family) {
-  const ThreadSlotView v = viewOf(r_, slot_);
+  const ThreadSlotView v = ThreadSlotOf(r_, slot_);
   Site& site = siteOf(index_, slot_);
   const uint32_t armsBefore = site.arms.load();
   v.run->store(1);  // before the worker can look at it
@@ -221,7 +244,7 @@ LONG WorkerSlot::startOrWake(const WorkerFamily& family) {
       site.abandon.store(true);
       v.run->store(0);
       for (HANDLE* e : {v.done, v.wake}) {
-        HANDLE h = load(*e);
+        HANDLE h = e != nullptr ? load(*e) : INVALID_HANDLE_VALUE;
         if (validHandle(h)) SetEvent(h);
       }
       WaitForSingleObject(thread, kArmWaitMs);
@@ -235,35 +258,38 @@ LONG WorkerSlot::startOrWake(const WorkerFamily& family) {
     heldB_ = false;
     HANDLE wake = load(*v.wake);
     if (validHandle(wake)) SetEvent(wake);
-    if (!ReleaseMutex(load(*v.mutexes[1]))) return kStatusWakeFailed;
+    if (!ReleaseMutex(load(*v.mutexB))) return kStatusWakeFailed;
   }
-  // Until the worker has handed the driver its wait, or has ended.
+  // Until the worker has begun to watch the run, or has ended.
   for (DWORD waited = 0; waited < kArmWaitMs; ++waited) {
     if (site.arms.load() != armsBefore) break;
     if (WaitForSingleObject(*v.thread, 1) == WAIT_OBJECT_0) break;
   }
-  return 0;
+  return site.arms.load() != armsBefore ? 0 : family.traits().notWatchingInTime;
 }
 
 bool WorkerSlot::takeMutexA(DWORD limitMs) {
-  const ThreadSlotView v = viewOf(r_, slot_);
+  const ThreadSlotView v = ThreadSlotOf(r_, slot_);
   for (DWORD waited = 0; waited < limitMs; ++waited) {
     if (!alive()) return false;
-    HANDLE a = load(*v.mutexes[0]);
+    HANDLE a = load(*v.mutexA);
     if (validHandle(a)) return taken(WaitForSingleObject(a, limitMs - waited));
     WaitForSingleObject(*v.thread, 1);
   }
   return false;
 }
 
-void WorkerSlot::releaseMutexA() { ReleaseMutex(load(*viewOf(r_, slot_).mutexes[0])); }
+void WorkerSlot::releaseMutexA() { ReleaseMutex(load(*ThreadSlotOf(r_, slot_).mutexA)); }
+
+void WorkerSlot::letParkedGo() {
+  if (!heldB_) return;
+  heldB_ = false;
+  ReleaseMutex(load(*ThreadSlotOf(r_, slot_).mutexB));
+}
 
 bool WorkerSlot::waitParked(DWORD limitMs) {
   if (!meetParked(limitMs)) return false;
-  if (heldB_) {
-    heldB_ = false;
-    ReleaseMutex(load(*viewOf(r_, slot_).mutexes[1]));
-  }
+  letParkedGo();
   return true;
 }
 
@@ -290,4 +316,4 @@ void Deliver(const DeviceRecord& r, int slot, const char* thread, UINT message, 
   PostMessageA(window, message, wParam, static_cast<LPARAM>(lParam));
 }
 
-}  // namespace halvik::io
+}  // namespace halvik

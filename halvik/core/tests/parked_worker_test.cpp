@@ -8,13 +8,12 @@
 #include <vector>
 
 #include "event_threads.h"
-#include "event_worker.h"
+#include "parked_worker.h"
 #include "support/fake_roads.h"
 
 namespace {
 
 using namespace halvik;
-using namespace halvik::io;
 using halvik::testing::FakeRoads;
 
 constexpr WorkerTraits kTraits{"TestEventThread", "XANTESTEVENT%X", NameKey::ThreadHandle, "XANTESTMUTEXA%X",
@@ -39,7 +38,7 @@ class ScriptedFamily final : public WorkerFamily {
 
 constexpr int kSlot = kSlotCnt1;
 
-class EventWorkerTest : public ::testing::Test {
+class ParkedWorkerTest : public ::testing::Test {
  protected:
   void SetUp() override { roads.addDevice(5, kBusVirtual); }
   void TearDown() override { EndEventThreads(record()); }
@@ -71,7 +70,7 @@ class EventWorkerTest : public ::testing::Test {
   ScriptedFamily family;
 };
 
-TEST_F(EventWorkerTest, AParkedWorkerIsWokenByTheNextStartInsteadOfASecondOne) {
+TEST_F(ParkedWorkerTest, AParkedWorkerIsWokenByTheNextStartInsteadOfASecondOne) {
   start();
   HANDLE first = thread();
   complete(Fetched::Park);
@@ -85,7 +84,7 @@ TEST_F(EventWorkerTest, AParkedWorkerIsWokenByTheNextStartInsteadOfASecondOne) {
 }
 
 // The close must reach a worker in each of its waits, not only when parked.
-TEST_F(EventWorkerTest, TheCloseEndsTheWorkerWhereverItWaits) {
+TEST_F(ParkedWorkerTest, TheCloseEndsTheWorkerWhereverItWaits) {
   enum class Where { OnTheDriver, Parked, OnMutexA };
   for (Where where : {Where::OnTheDriver, Where::Parked, Where::OnMutexA}) {
     SCOPED_TRACE(static_cast<int>(where));
@@ -106,7 +105,7 @@ TEST_F(EventWorkerTest, TheCloseEndsTheWorkerWhereverItWaits) {
   }
 }
 
-TEST_F(EventWorkerTest, AWorkerThatEndedOnAFailureIsReplacedByTheNextStart) {
+TEST_F(ParkedWorkerTest, AWorkerThatEndedOnAFailureIsReplacedByTheNextStart) {
   start();
   complete(Fetched::Failed);
   ASSERT_TRUE(within([&] { return WaitForSingleObject(thread(), 0) == WAIT_OBJECT_0; }));
@@ -127,10 +126,10 @@ void WINAPI onEvent(short id, short message, short channel, LONG param, void* us
   gGot.push_back({id, message, channel, param, user});
 }
 
-TEST_F(EventWorkerTest, DeliveryCallsTheCallbackAndPostsOnlyToAWindow) {
+TEST_F(ParkedWorkerTest, DeliveryCallsTheCallbackAndPostsOnlyToAWindow) {
   WNDCLASSA wc{};
   wc.lpfnWndProc = DefWindowProcA;
-  wc.lpszClassName = "EventWorkerTestWindow";
+  wc.lpszClassName = "ParkedWorkerTestWindow";
   RegisterClassA(&wc);
   HWND window = CreateWindowExA(0, wc.lpszClassName, "", 0, 0, 0, 0, 0, nullptr, nullptr, nullptr, nullptr);
   const HWND none = reinterpret_cast<HWND>(INVALID_HANDLE_VALUE);

@@ -1,11 +1,13 @@
-// The parked notification worker shared by the output, counter and timer
-// families: one persistent thread per device and function slot that waits
-// on the driver, reads and dispatches the events, and parks between runs.
+// The parked worker of a device's function: one persistent thread per
+// device and slot that watches a run, reads and dispatches its events, and
+// parks between runs. The input's event and polling threads, the output,
+// the counters and the timers are each a row of traits on it.
 //
-// Its handshake with the exports uses two mutexes and a wake event, all
-// made by the worker and published in the slot's record fields:
+// Its handshake with the exports uses up to two mutexes and a wake event,
+// all made by the worker and published in the slot's record fields:
 //   mutex A  held by the worker except while it waits on the driver, so an
-//            export that holds A knows the worker sits in that wait;
+//            export that holds A knows the worker sits in that wait (only a
+//            worker that hands the driver a wait has one);
 //   mutex B  held by the worker except while it is parked;
 //   wake     auto-reset; a start sets it to wake a parked worker.
 // The I/O event (manual reset) is the completion event of the wait.
@@ -23,14 +25,14 @@
 #include "event_threads.h"
 #include "shared_fields.h"
 
-namespace halvik::io {
+namespace halvik {
 
 inline constexpr LONG kStatusResumeFailed = -2;
 inline constexpr LONG kStatusWakeFailed = -1;
 inline constexpr LONG kStatusWorkerBusy = 20002;    // a worker that does not park in time
 
 // How long a start waits for a parked worker, and for a new or woken one to
-// hand the driver its wait.
+// begin watching its run.
 inline constexpr DWORD kParkWaitMs = 5000;
 inline constexpr DWORD kArmWaitMs = 1000;
 // How long a stop waits for the worker to hand over mutex A.
@@ -39,18 +41,39 @@ inline constexpr DWORD kMutexAWaitMs = 1000;
 // What names the worker's I/O event (the others carry the thread id).
 enum class NameKey : uint8_t { TableIndex, ThreadHandle, ThreadId };
 
-// A family's names and error numbers, as its traces and objects show them.
+// How a worker watches its run: by a wait it hands the driver, woken by the
+// I/O event, or by rounds of its own between which it looks at the flag.
+enum class Watch : uint8_t { DriverWait, Rounds };
+
+// Which record fields a worker sets to -1 as it ends. The close sets the
+// events while it ends the worker; a worker whose fields the next start
+// reads only after a failure leaves them to the close otherwise.
+enum class Cleared : uint8_t { Always, AfterFailure };
+
+// A worker kind's names, error numbers and ways, as its traces and objects
+// show them.
 struct WorkerTraits {
   const char* thread;     // "CntEventThread": its trace lines start with it
-  const char* ioEvent;    // "XANCNTEVENT%X"
+  const char* ioEvent;    // "XANCNTEVENT%X"; none for rounds
   NameKey ioEventKey;
-  const char* mutexA;     // "XANCNTMUTEXA%X", with the thread id
+  const char* mutexA;     // "XANCNTMUTEXA%X", with the thread id; none for rounds
   const char* mutexB;
   const char* waitEvent;
   int errorMutexA;        // "<thread> End :Error %d" when that object cannot be made
   int errorMutexB;
   int errorWaitEvent;
-  int errorPark;          // mutex B could not be released when parking
+  int errorPark;          // mutex B could not be released when parking; 0: no line
+  Watch watch = Watch::DriverWait;
+  bool tracesStart = true;  // "<thread> Start :*Index=%d"
+  Cleared mutexesCleared = Cleared::Always;
+  Cleared eventsCleared = Cleared::Always;
+  // A fetch after which the run flag is down (a callback closed the device):
+  // the worker ends at once, or goes on to its next wait or park, which
+  // then ends it.
+  bool endsWhenStoppedInFetch = true;
+  // The start's status when the worker has not begun watching within
+  // kArmWaitMs (it may still begin later).
+  LONG notWatchingInTime = 0;
 };
 
 // The wait of a worker and the bytes it uses. It belongs to the device and
@@ -75,13 +98,15 @@ enum class Armed : uint8_t {
   Failed,   // the worker ends (the family has traced why)
 };
 enum class Fetched : uint8_t {
-  Again,   // wait for more
+  Again,   // wait for more, or go round again
   Park,    // the run is over
   Failed,  // the worker ends (the family has traced why)
 };
 
 // What a family supplies: handing the driver the wait, and reading and
-// dispatching what came. Both run on the worker with mutex A held.
+// dispatching what came. Both run on the worker with mutex A held; a
+// worker that goes by rounds is never asked to arm, and its fetch is one
+// round.
 class WorkerFamily {
  public:
   explicit constexpr WorkerFamily(const WorkerTraits& traits) : traits_(traits) {}
@@ -101,18 +126,23 @@ class WorkerFamily {
 // One worker slot of a device, as the exports meet it.
 class WorkerSlot {
  public:
+  // `slot` is a function slot, or kSlotAiPoll.
   WorkerSlot(uint16_t index, int slot);
 
   // A live worker (an ended one is closed and forgotten first).
   bool alive();
   // Takes mutex B of a live worker once it is parked, waiting at most
-  // limitMs; true with B held (see handOver), or when no worker lives.
+  // limitMs; true with B held (see startOrWake and letParkedGo), or when no
+  // worker lives.
   bool meetParked(DWORD limitMs);
+  // Gives back the mutex B that meetParked took, when it took one.
+  void letParkedGo();
   // Sets the run flag, then creates the worker (suspended, raised to the
   // highest priority, resumed) or wakes the parked one whose mutex B
-  // meetParked took. Waits up to kArmWaitMs until the worker has handed
-  // the driver its wait. 0, 10005, -2 (not resumed), -1 (B not handed
-  // over), or 20002 for a live worker whose B meetParked did not take.
+  // meetParked took. Waits up to kArmWaitMs until the worker has begun to
+  // watch the run. 0, 10005, -2 (not resumed), -1 (B not handed over),
+  // 20002 for a live worker whose B meetParked did not take, or the
+  // family's notWatchingInTime.
   LONG startOrWake(const WorkerFamily& family);
 
   // Mutex A of a live worker, at most limitMs (also while the worker is
@@ -137,7 +167,8 @@ class WorkerSlot {
     return status;
   }
 
-  // How many waits the worker has handed the driver so far.
+  // How many times the worker has begun to watch: each wait handed to the
+  // driver, or each run a worker that goes by rounds took up.
   uint32_t arms() const;
 
  private:
@@ -158,4 +189,4 @@ LONG StartWorker(uint16_t index, int slot, const WorkerFamily& family);
 void Deliver(const DeviceRecord& record, int slot, const char* thread, UINT message, const char* name,
              int16_t channel, int32_t lParam, WPARAM wParam);
 
-}  // namespace halvik::io
+}  // namespace halvik
