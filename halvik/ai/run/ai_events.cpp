@@ -2,11 +2,11 @@
 #include <windows.h>
 #include <outside/halvikdrv.h>
 
-#include "ai_event_thread.h"
 #include "ai_wire.h"
 #include "export_frame.h"
 #include "halvik.h"
 #include "setting_rows.h"
+#include "shared_fields.h"
 #include "transport.h"
 
 namespace halvik::airun {

@@ -2,17 +2,9 @@
 
 #include <outside/halvikdrv.h>
 
-#include <atomic>
-#include <cstdio>
-
-#include "per_device.h"
-#include "ai_event_thread.h"
 #include "ai_host_ring.h"
-#include "event_threads.h"
-#include "owned_handle.h"
 #include "ai_readout.h"
 #include "library_state.h"
-#include "trace_log.h"
 #include "transport.h"
 
 namespace halvik::airun {
@@ -21,13 +13,7 @@ namespace drv = halvikdrv;
 
 namespace {
 
-constexpr DWORD kPollMs = 50;  // how often a stoppable wait looks at the run flag
 constexpr int16_t kRoundSeen = 3;
-
-struct PollState {
-  std::atomic<uint32_t> takes{0};  // times the thread took mutex C for a run
-};
-PollState& stateOf(uint16_t index) { return perDevice<PollState>(index); }
 
 bool polling(const DeviceRecord& r) { return r.AiPollRun.load() == 1; }
 
@@ -47,157 +33,86 @@ LONG changeStatusBit(const DeviceRecord& r, int32_t bit, bool clear) {
   return SendKernel(r, drv::kAiStatus, b.data(), b.size(), drv::ai::kStatus);
 }
 
-class Poller {
+// Its mutex C stands where the others have B, and it has neither a driver
+// wait nor mutex A; C goes to -1 however it ends, its wake event only
+// after a failure.
+constexpr WorkerTraits kTraits{.thread = "AiEventThread2",
+                               .ioEvent = nullptr,
+                               .ioEventKey = NameKey::ThreadId,
+                               .mutexA = nullptr,
+                               .mutexB = "XANAIMUTEXC%X",
+                               .waitEvent = "XANAIEVENT2WAIT%X",
+                               .errorMutexA = 0,
+                               .errorMutexB = 1,
+                               .errorWaitEvent = 2,
+                               .errorPark = 0,
+                               .watch = Watch::Rounds,
+                               .tracesStart = false,
+                               .eventsCleared = Cleared::AfterFailure,
+                               .notWatchingInTime = kStatusThreadFailed};
+
+class PollFamily final : public WorkerFamily {
  public:
-  explicit Poller(uint16_t index) : r_(DeviceTable()[index]), s_(stateOf(index)) {}
+  constexpr PollFamily() : WorkerFamily(kTraits) {}
 
-  void run() {
-    if (makeObjects()) {
-      while (polling(r_) && round()) {
-      }
-    }
-    finish();
-  }
+  Armed arm(WorkerContext&) const override { return Armed::Failed; }  // it watches by rounds
 
- private:
-  bool makeObjects() {
-    char name[64];
-    const DWORD tid = GetCurrentThreadId();
-    std::snprintf(name, sizeof name, "XANAIMUTEXC%X", tid);
-    c_.reset(CreateMutexA(nullptr, TRUE, name));
-    if (!c_.valid()) return fail("AiEventThread2 End :Error 1\r\n");
-    std::snprintf(name, sizeof name, "XANAIEVENT2WAIT%X", tid);
-    wake_.reset(CreateEventA(nullptr, FALSE, FALSE, name));
-    if (!wake_.valid()) return fail("AiEventThread2 End :Error 2\r\n");
-    store(r_.AiPollWaitEvent, wake_.get());
-    store(r_.AiMutexC, c_.get());
-    s_.takes.fetch_add(1);
-    return true;
-  }
-
-  bool fail(const char* line) {
-    if (DebugLogOn()) WriteDebugLog("%s", line);
-    return false;
-  }
-
-  void raise(UINT message, const char* name, int32_t mask, int32_t bit, int64_t count) {
-    if ((mask & bit) != 0) RaiseAiEvent(r_, "AiEventThread2", message, name, static_cast<int32_t>(count));
-  }
-
-  // One look at the ring; false when the thread is to end.
-  bool round() {
+  // One look at the ring.
+  Fetched fetch(WorkerContext& c) const override {
+    DeviceRecord& r = c.record;
     int32_t mask = 0, times = 0, before = 0, memoryType = 0, status = 0;
     // The mask is registered with the delivery: by message or by callback.
-    const DWORD registration = load(r_.NotifyKind[kSlotAi]) == 1 ? drv::kAiCallBackEvent : drv::kAiEvent;
-    if (getInt32(r_, registration, drv::ai::kEventMask, &mask) != 0 ||
-        getInt32(r_, drv::kAiEventSamplingTimes, drv::ai::kEventSamplingTimes, &times) != 0 ||
-        getInt32(r_, drv::kAiStatus, drv::ai::kStatusBits, &before) != 0)
-      return false;
+    const DWORD registration = load(r.NotifyKind[kSlotAi]) == 1 ? drv::kAiCallBackEvent : drv::kAiEvent;
+    if (getInt32(r, registration, drv::ai::kEventMask, &mask) != 0 ||
+        getInt32(r, drv::kAiEventSamplingTimes, drv::ai::kEventSamplingTimes, &times) != 0 ||
+        getInt32(r, drv::kAiStatus, drv::ai::kStatusBits, &before) != 0)
+      return Fetched::Failed;
     Sleep(1);
-    if (!polling(r_)) return false;
+    if (!polling(r)) return Fetched::Failed;
     RingPosition at;
     int16_t channels = 0;
-    if (getInt32(r_, drv::kAiMemoryType, drv::ai::kMemoryType, &memoryType) != 0 ||
-        ReadRingPosition(r_, &at, true) != 0 || ReadChannelCount(r_, &channels) != 0 ||
-        getInt32(r_, drv::kAiStatus, drv::ai::kStatusBits, &status) != 0)
-      return false;
+    if (getInt32(r, drv::kAiMemoryType, drv::ai::kMemoryType, &memoryType) != 0 ||
+        ReadRingPosition(r, &at, true) != 0 || ReadChannelCount(r, &channels) != 0 ||
+        getInt32(r, drv::kAiStatus, drv::ai::kStatusBits, &status) != 0)
+      return Fetched::Failed;
 
     EnterCriticalSection(&Library().lock);
-    const int64_t count = RingScansLocked(r_, channels, at.word, false);
-    const bool overrun = at.lap > static_cast<int32_t>(r_.AiHostRingCount) &&
-                         at.word >= static_cast<int32_t>(r_.AiHostRingRead);
-    if (r_.AiPollState == 1 || r_.AiPollState == 2) ++r_.AiPollState;
+    const int64_t count = RingScansLocked(r, channels, at.word, false);
+    const bool overrun = at.lap > static_cast<int32_t>(r.AiHostRingCount) &&
+                         at.word >= static_cast<int32_t>(r.AiHostRingRead);
+    if (r.AiPollState == 1 || r.AiPollState == 2) ++r.AiPollState;
     LeaveCriticalSection(&Library().lock);
 
     if (count >= 0) {
       if (overrun && (before & drv::ai::kStatusOverflow) == 0) {
-        changeStatusBit(r_, drv::ai::kStatusOverflow, false);
-        raise(0x1004, "AIE_OFERR", mask, drv::ai::kFactorOverflow, count);
+        changeStatusBit(r, drv::ai::kStatusOverflow, false);
+        raise(r, 0x1004, "AIE_OFERR", mask, drv::ai::kFactorOverflow, count);
       }
       const bool wasReached = (before & drv::ai::kStatusCountReached) != 0;
       const bool reached = times > 0 && count >= times;
-      if (reached != wasReached) changeStatusBit(r_, drv::ai::kStatusCountReached, !reached);
-      if (reached && !wasReached) raise(0x1003, "AIE_DATA_NUM", mask, drv::ai::kFactorDataCount, count);
+      if (reached != wasReached) changeStatusBit(r, drv::ai::kStatusCountReached, !reached);
+      if (reached && !wasReached) raise(r, 0x1003, "AIE_DATA_NUM", mask, drv::ai::kFactorDataCount, count);
     }
-    if ((status & drv::ai::kStatusRunning) != 0) return true;
+    if ((status & drv::ai::kStatusRunning) != 0) return Fetched::Again;
     EnterCriticalSection(&Library().lock);
-    r_.AiPollState = kRoundSeen;
+    r.AiPollState = kRoundSeen;
     LeaveCriticalSection(&Library().lock);
-    return park();
+    return Fetched::Park;
   }
 
-  // Between runs: mutex C goes to whoever waits for the run's end; the next
-  // start wakes the thread and hands C back.
-  bool park() {
-    if (!ReleaseMutex(c_.get())) return false;
-    WaitForSingleObject(wake_.get(), INFINITE);  // the close sets it too
-    if (!polling(r_)) return false;
-    while (!taken(WaitForSingleObject(c_.get(), kPollMs))) {
-      if (!polling(r_)) return false;
-    }
-    s_.takes.fetch_add(1);
-    return polling(r_);
+ private:
+  static void raise(const DeviceRecord& r, UINT message, const char* name, int32_t mask, int32_t bit,
+                    int64_t count) {
+    if ((mask & bit) != 0)
+      Deliver(r, kSlotAi, "AiEventThread2", message, name, 0, static_cast<int32_t>(count), static_cast<WPARAM>(r.Id));
   }
-
-  void finish() {
-    store(r_.AiMutexC, INVALID_HANDLE_VALUE);
-    // Ended by a failure the next start makes a new thread; ended by the
-    // close, the closer is still setting the wake event.
-    if (polling(r_)) store(r_.AiPollWaitEvent, INVALID_HANDLE_VALUE);
-  }
-
-  DeviceRecord& r_;
-  PollState& s_;
-  OwnedHandle c_, wake_;  // closed as the thread's body ends
 };
+
+const PollFamily kFamily;
 
 }  // namespace
 
-DWORD WINAPI AiEventThread2(void* param) {
-  const uint16_t index = *static_cast<uint16_t*>(param);
-  EventThreadMark mark(DeviceTable()[index]);
-  Poller(index).run();
-  if (DebugLogOn()) WriteDebugLog("AiEventThread2 End\r\n");
-  return 0;
-}
-
-LONG StartOrWakePollThread(uint16_t index) {
-  DeviceRecord& r = DeviceTable()[index];
-  const bool live = LiveThread(&r.AiPollThread);
-  r.AiPollRun.store(1);
-  if (!live) {
-    HANDLE thread = CreateAiThread(index, AiEventThread2);
-    if (!validHandle(thread)) return kStatusThreadFailed;
-    store(r.AiPollThread, thread);
-    return 0;
-  }
-  HANDLE wake = load(r.AiPollWaitEvent), c = load(r.AiMutexC);
-  if (validHandle(wake)) SetEvent(wake);
-  if (validHandle(c) && !ReleaseMutex(c)) return -1;
-  return 0;
-}
-
-uint32_t PollTakesSoFar(uint16_t index) { return stateOf(index).takes.load(); }
-
-bool WaitUntilPolling(uint16_t index, uint32_t takesBefore, DWORD limitMs) {
-  HANDLE thread = load(DeviceTable()[index].AiPollThread);
-  if (!validHandle(thread)) return false;
-  for (DWORD waited = 0; waited < limitMs; ++waited) {
-    if (stateOf(index).takes.load() != takesBefore) return true;
-    // A thread that took C and ended at once has still begun the run.
-    if (WaitForSingleObject(thread, 1) == WAIT_OBJECT_0) return stateOf(index).takes.load() != takesBefore;
-  }
-  return stateOf(index).takes.load() != takesBefore;
-}
-
-bool TakePollEnd(DeviceRecord& r, DWORD limitMs, bool* held) {
-  *held = false;
-  HANDLE thread = load(r.AiPollThread);
-  HANDLE c = load(r.AiMutexC);
-  if (!validHandle(thread) || !validHandle(c) || WaitForSingleObject(thread, 0) == WAIT_OBJECT_0) return true;
-  *held = taken(WaitForSingleObject(c, limitMs));
-  return *held;
-}
+const WorkerFamily& AiPollFamily() { return kFamily; }
 
 void WaitForPollRound(DeviceRecord& r, DWORD limitMs) {
   HANDLE thread = load(r.AiPollThread);

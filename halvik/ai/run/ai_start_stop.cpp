@@ -9,6 +9,7 @@
 #include "ai_wire.h"
 #include "export_frame.h"
 #include "halvik.h"
+#include "parked_worker.h"
 #include "transport.h"
 
 namespace halvik::airun {
@@ -16,9 +17,6 @@ namespace {
 
 namespace drv = halvikdrv;
 
-constexpr DWORD kArmMs = 1000;     // for the thread to arm its wait
-constexpr DWORD kRunEndMs = 5000;  // for a run that is being stopped or ended
-constexpr LONG kStatusBusy = 20002;
 constexpr LONG kStatusTimeOut = 12382;
 constexpr LONG kStatusPollTimeOut = 12383;
 
@@ -72,72 +70,32 @@ LONG sendStop(const DeviceRecord& r) {
   return status == drv::kStatusAiAlreadyStopped ? 0 : status;
 }
 
-// Waits for the end of the run and gives mutex B back at once.
-bool passRunEnd(DeviceRecord& r, DWORD limitMs) {
-  bool held = false;
-  bool ok = TakeRunEnd(r, limitMs, &held);
-  if (held) ReleaseMutex(load(r.MutexB[kSlotAi]));
-  return ok;
-}
-
-// The same for the polling thread's mutex C.
-bool passPollEnd(DeviceRecord& r, DWORD limitMs) {
-  bool held = false;
-  bool ok = TakePollEnd(r, limitMs, &held);
-  if (held) ReleaseMutex(load(r.AiMutexC));
-  return ok;
-}
-
-// With a host ring the polling thread watches the run: rewinds the ring,
-// then creates or wakes the thread (handing it mutex C) and waits until it
-// has taken C for the run.
-LONG startPolling(DeviceRecord& r, uint16_t index) {
-  RewindHostRing(r);
-  const uint32_t takesBefore = PollTakesSoFar(index);
-  if (LONG status = StartOrWakePollThread(index); status != 0) return status;
-  return WaitUntilPolling(index, takesBefore, kArmMs) ? 0 : kStatusThreadFailed;
-}
-
-// The start without its frame's end line: 0 or the status to return.
+// The start without its frame's end line: 0 or the status to return. The
+// event thread's mutex B (and the polling thread's C) is free while it is
+// parked; a run still going keeps it.
 LONG start(ExportFrame& frame) {
   DeviceRecord& r = frame.record();
-  // A parked thread's mutex B (and C) is free; a run still going keeps it.
-  bool heldB = false, heldC = false;
-  if (!TakeRunEnd(r, kRunEndMs, &heldB)) return kStatusBusy;
-  auto giveBackB = [&] {
-    if (heldB) ReleaseMutex(load(r.MutexB[kSlotAi]));
-    heldB = false;
-  };
-  auto giveBackC = [&] {
-    if (heldC) ReleaseMutex(load(r.AiMutexC));
-    heldC = false;
-  };
+  WorkerSlot events(frame.index(), kSlotAi), poller(frame.index(), kSlotAiPoll);
+  if (!events.meetParked(kParkWaitMs)) return kStatusWorkerBusy;
   const bool ring = HostRingInUse(r);
-  if (ring && !TakePollEnd(r, kRunEndMs, &heldC)) {
-    giveBackB();
-    return kStatusBusy;
+  if (ring && !poller.meetParked(kParkWaitMs)) {
+    events.letParkedGo();
+    return kStatusWorkerBusy;
   }
   if (LONG status = sendStart(r, frame.index()); status != 0) {
-    giveBackB();
-    giveBackC();
+    events.letParkedGo();
+    poller.letParkedGo();
     return status;
   }
+  // With a host ring the polling thread watches the run, on a rewound ring.
   if (ring) {
-    LONG status = startPolling(r, frame.index());
-    heldC = false;  // handed to the woken thread, or there was none
-    if (status != 0) {
-      giveBackB();
+    RewindHostRing(r);
+    if (LONG status = poller.startOrWake(AiPollFamily()); status != 0) {
+      events.letParkedGo();
       return status;
     }
   }
-  // Set before the thread can see a completion, which it tests the flag on.
-  r.ThreadRun[kSlotAi].store(1);
-  const uint32_t armsBefore = ArmsSoFar(frame.index());
-  LONG status = StartOrWakeEventThread(frame.index());
-  heldB = false;  // handed to the woken thread, or there was none
-  if (status != 0) return status;
-  if (!WaitUntilArmed(frame.index(), armsBefore, kArmMs)) return kStatusThreadFailed;
-  return 0;
+  return events.startOrWake(AiEventFamily());
 }
 
 }  // namespace
@@ -161,8 +119,9 @@ DLL_EXPORT LONG WINAPI XanStartAiSync(short Id, LONG TimeOut) {
   if (LONG owner = frame.ownership(); owner != 0) return owner;
   if (LONG status = start(frame); status != 0) return frame.end(status);
   const DWORD limit = TimeOut == 0 ? INFINITE : static_cast<DWORD>(TimeOut);
-  if (!passRunEnd(frame.record(), limit)) return frame.end(kStatusTimeOut);
-  if (HostRingInUse(frame.record()) && !passPollEnd(frame.record(), limit)) return frame.end(kStatusPollTimeOut);
+  if (!WorkerSlot(frame.index(), kSlotAi).waitParked(limit)) return frame.end(kStatusTimeOut);
+  if (HostRingInUse(frame.record()) && !WorkerSlot(frame.index(), kSlotAiPoll).waitParked(limit))
+    return frame.end(kStatusPollTimeOut);
   return frame.end(0);
 }
 
@@ -174,17 +133,12 @@ DLL_EXPORT LONG WINAPI XanStopAi(short Id) {
   DeviceRecord& r = frame.record();
   Reading reading = readStatus(r);
   if (reading.status != 0) return frame.end(reading.status);
+  WorkerSlot events(frame.index(), kSlotAi);
   if ((reading.bits & 0x1) == 0) {
-    passRunEnd(r, kRunEndMs);
-    passPollEnd(r, kRunEndMs);
-    return frame.end(0);
+    events.waitParked(kParkWaitMs);
+  } else if (LONG status = events.stopInWait([&] { return sendStop(r); }); status != 0) {
+    return frame.end(status);
   }
-  const bool heldA = TakeMutexA(r, kArmMs);
-  LONG status = sendStop(r);
-  // Given back on every path, or the thread would never fetch again.
-  if (heldA) ReleaseMutex(load(r.MutexA[kSlotAi]));
-  if (status != 0) return frame.end(status);
-  passRunEnd(r, kRunEndMs);
-  passPollEnd(r, kRunEndMs);
+  WorkerSlot(frame.index(), kSlotAiPoll).waitParked(kParkWaitMs);
   return frame.end(0);
 }
