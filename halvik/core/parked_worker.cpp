@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <deque>
 #include <initializer_list>
+#include <iterator>
 
 #include "event_threads.h"
 #include "owned_handle.h"
@@ -294,6 +295,24 @@ bool WorkerSlot::waitParked(DWORD limitMs) {
 }
 
 uint32_t WorkerSlot::arms() const { return siteOf(index_, slot_).arms.load(); }
+
+Armed HandWait(WorkerContext& c, const WaitRequest& request) {
+  const DeviceRecord& r = c.record;
+  unsigned char* wire = c.completion.wire;
+  std::fill(std::begin(c.completion.wire), std::end(c.completion.wire), 0);
+  DWORD returned = 0;
+  if (RoadOf(r) == Road::Kernel) {
+    if (DeviceIoControl(r.Handle, request.kernelCode, wire, request.kernelSize, wire, request.kernelSize, &returned,
+                        &c.completion.overlapped))
+      return Armed::Ready;
+    return GetLastError() == ERROR_IO_PENDING ? Armed::Pending : Armed::Failed;
+  }
+  auto call = RoadOf(r) == Road::Virtual ? Bus().HalvikVmIoControl : Bus().KelbusIoControl;
+  const DWORD result = call(static_cast<uint16_t>(r.BusKind), r.Handle, request.busCommand, wire, request.busSize, wire,
+                            request.busSize, &returned, &c.completion.overlapped);
+  if (result == ERROR_IO_PENDING) return Armed::Pending;
+  return result == 0 ? Armed::Ready : Armed::Failed;
+}
 
 LONG StartWorker(uint16_t index, int slot, const WorkerFamily& family) {
   WorkerSlot worker(index, slot);

@@ -123,6 +123,19 @@ class WorkerFamily {
   const WorkerTraits& traits_;
 };
 
+// A wait request that carries nothing but its size: the kernel driver's
+// code and block size, the sibling libraries' command and record size.
+struct WaitRequest {
+  DWORD kernelCode;
+  DWORD kernelSize;
+  DWORD busCommand;
+  DWORD busSize;
+};
+// Zeroes the completion's wire and hands the driver the wait over the
+// device's road; Failed (untraced) when the driver neither took it nor
+// answered it, since such a wait would never wake the worker.
+Armed HandWait(WorkerContext& c, const WaitRequest& request);
+
 // One worker slot of a device, as the exports meet it.
 class WorkerSlot {
  public:

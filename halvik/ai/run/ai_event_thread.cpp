@@ -3,7 +3,6 @@
 #include <outside/halvikdrv.h>
 
 #include <algorithm>
-#include <iterator>
 
 #include "ai_host_ring.h"
 #include "ai_poll_thread.h"
@@ -61,25 +60,11 @@ class AiFamily final : public WorkerFamily {
   constexpr AiFamily() : WorkerFamily(kTraits) {}
 
   Armed arm(WorkerContext& c) const override {
-    const DeviceRecord& r = c.record;
-    unsigned char* wire = c.completion.wire;
-    std::fill(wire, wire + drv::kAiBlockSize, 0);
-    DWORD returned = 0;
-    if (RoadOf(r) == Road::Kernel) {
-      if (DeviceIoControl(r.Handle, drv::kAiEventWait, wire, drv::kAiBlockSize, wire, drv::kAiBlockSize, &returned,
-                          &c.completion.overlapped))
-        return Armed::Ready;
-      if (GetLastError() == ERROR_IO_PENDING) return Armed::Pending;
-      traceEnd("AiEventThread End :Error 6\r\n");
-      return Armed::Failed;
-    }
-    auto io = RoadOf(r) == Road::Virtual ? Bus().HalvikVmIoControl : Bus().KelbusIoControl;
-    const DWORD result = io(static_cast<DWORD>(r.BusKind), r.Handle, drv::kCmdAiEventWait, wire, kWaitSize, wire,
-                            kWaitSize, &returned, &c.completion.overlapped);
-    if (result == ERROR_IO_PENDING) return Armed::Pending;
-    if (result == 0) return Armed::Ready;
-    traceEnd("AiEventThread End :Error 6\r\n");
-    return Armed::Failed;
+    constexpr WaitRequest kWait{drv::kAiEventWait, drv::kAiBlockSize, drv::kCmdAiEventWait, kWaitSize};
+    static_assert(kWait.kernelSize <= sizeof(Completion::wire) && kWait.busSize <= sizeof(Completion::wire));
+    const Armed armed = HandWait(c, kWait);
+    if (armed == Armed::Failed) traceEnd("AiEventThread End :Error 6\r\n");
+    return armed;
   }
 
   Fetched fetch(WorkerContext& c) const override {

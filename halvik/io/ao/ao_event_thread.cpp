@@ -80,25 +80,11 @@ class AoFamily final : public WorkerFamily {
   constexpr AoFamily() : WorkerFamily(kTraits) {}
 
   Armed arm(WorkerContext& c) const override {
-    const DeviceRecord& r = c.record;
-    unsigned char* wire = c.completion.wire;
-    std::fill(wire, wire + drv::kAoBlockSize, 0);
-    DWORD returned = 0;
-    if (RoadOf(r) == Road::Kernel) {
-      if (DeviceIoControl(r.Handle, drv::kAoEventWait, wire, drv::kAoBlockSize, wire, drv::kAoBlockSize, &returned,
-                          &c.completion.overlapped))
-        return Armed::Ready;
-      // A wait the driver neither took nor answered would never wake the worker.
-      if (GetLastError() == ERROR_IO_PENDING) return Armed::Pending;
-      return fail("AoEventThread End :Error 3\r\n");
-    }
-    auto call = RoadOf(r) == Road::Virtual ? Bus().HalvikVmIoControl : Bus().KelbusIoControl;
-    const DWORD result = call(static_cast<DWORD>(static_cast<uint16_t>(r.BusKind)), r.Handle, drv::kCmdAoEventWait,
-                              wire, drv::rec::kAoWaitSize, wire, drv::rec::kAoWaitSize, &returned,
-                              &c.completion.overlapped);
-    if (result == ERROR_IO_PENDING) return Armed::Pending;
-    if (result == 0) return Armed::Ready;
-    return fail("AoEventThread End :Error 3\r\n");
+    constexpr WaitRequest kWait{drv::kAoEventWait, drv::kAoBlockSize, drv::kCmdAoEventWait, drv::rec::kAoWaitSize};
+    static_assert(kWait.kernelSize <= sizeof(Completion::wire) && kWait.busSize <= sizeof(Completion::wire));
+    const Armed armed = HandWait(c, kWait);
+    if (armed == Armed::Failed) traceEnd("AoEventThread End :Error 3\r\n");
+    return armed;
   }
 
   Fetched fetch(WorkerContext& c) const override {
@@ -107,16 +93,20 @@ class AoFamily final : public WorkerFamily {
     if (RoadOf(r) == Road::Kernel) {
       drv::AoBlock b;
       b.put<int32_t>(drv::ao::kEventWordCount, 0);
-      if (SendKernel(r, drv::kAoEventFetch, b.data(), b.size(), drv::ao::kStatus) == kStatusDriverCall)
-        return failFetch("AoEventThread End :Error 5\r\n");
+      if (SendKernel(r, drv::kAoEventFetch, b.data(), b.size(), drv::ao::kStatus) == kStatusDriverCall) {
+        traceEnd("AoEventThread End :Error 5\r\n");
+        return Fetched::Failed;
+      }
       readReply(b, drv::ao::kFetch, true, &f);
     } else {
       const bool vm = RoadOf(r) == Road::Virtual;
       const DWORD size = vm ? drv::rec::kAoFetchSizeVm : drv::rec::kAoFetchSizeBus;
       drv::WireRecord<drv::rec::kAoFetchSizeVm> w;
       LONG status = 0;
-      if (BusCall(r, drv::kCmdAoEventFetch, w.data(), size, size, &status) != 0)
-        return failFetch("AoEventThread End :Error 4\r\n");
+      if (BusCall(r, drv::kCmdAoEventFetch, w.data(), size, size, &status) != 0) {
+        traceEnd("AoEventThread End :Error 4\r\n");
+        return Fetched::Failed;
+      }
       readReply(w, vm ? drv::rec::kAoFetchVm : drv::rec::kAoFetchBus, vm, &f);
     }
     dispatch(r, f);
@@ -124,14 +114,10 @@ class AoFamily final : public WorkerFamily {
   }
 
  private:
-  static Armed fail(const char* line) {
+  static void traceEnd(const char* line) {
     if (DebugLogOn()) WriteDebugLog("%s", line);
-    return Armed::Failed;
   }
-  static Fetched failFetch(const char* line) {
-    if (DebugLogOn()) WriteDebugLog("%s", line);
-    return Fetched::Failed;
-  }
+
 };
 
 const AoFamily kFamily;
