@@ -1,4 +1,4 @@
-// The output's family on the shared event worker: how its worker hands the
+// The output's row of the parked worker: how its worker hands the
 // driver the wait and reads and dispatches the output's events.
 #pragma once
 #include "parked_worker.h"

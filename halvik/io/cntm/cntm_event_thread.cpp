@@ -6,13 +6,11 @@
 #include <outside/halvikdrv.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "cntm_frame.h"
-#include "event_threads.h"
-#include "library_state.h"
+#include "cntm_worker_body.h"
 
 namespace halvik::mcnt {
 
@@ -49,40 +47,15 @@ class EventRecord {
   std::vector<unsigned char> bytes_;  // too large for a thread's stack
 };
 
-class Worker {
+class Worker final : public WorkerBody {
  public:
-  explicit Worker(uint16_t index) : r_(DeviceTable()[index]), s_(r_.Cntm), wait_(EventWaitOf(index)) {}
-
-  void run() {
-    if (makeEvent()) {
-      while (!stopped() && round()) {
-      }
-    }
-    settle();
-    store(s_.boardEventWords[1], 1);
-  }
+  explicit Worker(uint16_t index)
+      : WorkerBody(index, {&CntmState::boardEventWords, &CntmState::boardEvent, "XANCNTMBDEVENT%lX", FALSE},
+                   EventWaitOf(index)) {}
 
  private:
-  bool stopped() const { return load(s_.boardEventWords[0]) != 0; }
-
-  bool makeEvent() {
-    event_ = load(s_.boardEvent);
-    if (event_ != nullptr) return true;
-    char name[32];
-    std::snprintf(name, sizeof name, "XANCNTMBDEVENT%lX", static_cast<unsigned long>(GetCurrentThreadId()));
-    event_ = CreateEventA(nullptr, TRUE, FALSE, name);
-    store(s_.boardEvent, event_);
-    return event_ != nullptr;
-  }
-
-  // One wait and what it brought; false to end.
-  bool round() {
-    ResetEvent(event_);
-    wait_.overlapped = OVERLAPPED{};
-    wait_.overlapped.hEvent = event_;
-    std::memset(wait_.record, 0, sizeof wait_.record);
-    const int32_t pid = static_cast<int32_t>(Library().processId);
-    std::memcpy(wait_.record, &pid, sizeof pid);
+  bool round() override {
+    const int32_t pid = prepareWait();
     DWORD returned = 0;
     const BOOL done = DeviceIoControl(r_.Handle, drv::kCntmEventWait, wait_.record, sizeof wait_.record,
                                       wait_.record, sizeof wait_.record, &returned, &wait_.overlapped);
@@ -143,27 +116,18 @@ class Worker {
 
   // A wait the driver still holds is cancelled and its completion awaited
   // (bounded), so nothing completes it after the device has closed.
-  void settle() {
+  void settle() override {
     if (!pending_ || HasOverlappedIoCompleted(&wait_.overlapped)) return;
     CancelIoEx(r_.Handle, &wait_.overlapped);
     for (int i = 0; i < kSettleRounds && !HasOverlappedIoCompleted(&wait_.overlapped); ++i) Sleep(1);
   }
 
-  DeviceRecord& r_;
-  CntmState& s_;
-  PendingWait& wait_;
-  HANDLE event_ = nullptr;
   bool pending_ = false;
   EventRecord events_;
 };
 
 }  // namespace
 
-DWORD WINAPI CntmEventThread(void* param) {
-  const auto index = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(param));
-  EventThreadMark mark(DeviceTable()[index]);
-  Worker(index).run();
-  return 0;
-}
+DWORD WINAPI CntmEventThread(void* param) { return RunWorker<Worker>(param); }
 
 }  // namespace halvik::mcnt

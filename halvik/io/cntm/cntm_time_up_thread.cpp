@@ -5,12 +5,10 @@
 #include <outside/halvikdrv.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "cntm_frame.h"
-#include "event_threads.h"
-#include "library_state.h"
+#include "cntm_worker_body.h"
 
 namespace halvik::mcnt {
 
@@ -23,32 +21,13 @@ constexpr UINT kCountUpMessage = 0x1070;  // + row
 constexpr UINT kTimeUpMessage = 0x1090;
 constexpr int32_t kMostTimeUps = 1024;  // posts of one round at most
 
-class Worker {
+class Worker final : public WorkerBody {
  public:
-  explicit Worker(uint16_t index) : r_(DeviceTable()[index]), s_(r_.Cntm), wait_(TimeUpWaitOf(index)) {}
-
-  void run() {
-    if (makeEvent()) {
-      while (!stopped() && round()) {
-      }
-    }
-    store(s_.timeUpWords[1], 1);
-  }
+  explicit Worker(uint16_t index)
+      : WorkerBody(index, {&CntmState::timeUpWords, &CntmState::timeUpEvent, "XANCNTMEVENT%lX", TRUE},
+                   TimeUpWaitOf(index)) {}
 
  private:
-  bool stopped() const { return load(s_.timeUpWords[0]) != 0; }
-  int32_t pid() const { return static_cast<int32_t>(Library().processId); }
-
-  bool makeEvent() {
-    event_ = load(s_.timeUpEvent);
-    if (event_ != nullptr) return true;
-    char name[32];
-    std::snprintf(name, sizeof name, "XANCNTMEVENT%lX", static_cast<unsigned long>(GetCurrentThreadId()));
-    event_ = CreateEventA(nullptr, TRUE, TRUE, name);
-    store(s_.timeUpEvent, event_);
-    return event_ != nullptr;
-  }
-
   // The call's result when nonzero, else the record's status.
   DWORD command(WORD code, void* bytes, DWORD size, OVERLAPPED* overlapped = nullptr) const {
     DWORD returned = 0;
@@ -60,13 +39,8 @@ class Worker {
     return static_cast<DWORD>(status);
   }
 
-  bool round() {
-    ResetEvent(event_);
-    wait_.overlapped = OVERLAPPED{};
-    wait_.overlapped.hEvent = event_;
-    const int32_t id = pid();
-    std::memset(wait_.record, 0, sizeof wait_.record);
-    std::memcpy(wait_.record, &id, sizeof id);
+  bool round() override {
+    const int32_t id = prepareWait();
     const DWORD waited = command(drv::kCmdCntmTimeUpWait, wait_.record, sizeof wait_.record, &wait_.overlapped);
     if ((waited != 0 && waited != ERROR_IO_PENDING) || stopped()) return false;
     if (WaitForSingleObject(event_, INFINITE) != WAIT_OBJECT_0 || stopped()) return false;
@@ -95,19 +69,10 @@ class Worker {
     return true;
   }
 
-  DeviceRecord& r_;
-  CntmState& s_;
-  PendingWait& wait_;
-  HANDLE event_ = nullptr;
 };
 
 }  // namespace
 
-DWORD WINAPI CntmTimeUpThread(void* param) {
-  const auto index = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(param));
-  EventThreadMark mark(DeviceTable()[index]);
-  Worker(index).run();
-  return 0;
-}
+DWORD WINAPI CntmTimeUpThread(void* param) { return RunWorker<Worker>(param); }
 
 }  // namespace halvik::mcnt
