@@ -271,6 +271,7 @@ LONG WorkerSlot::startOrWake(const WorkerFamily& family) {
 
 bool WorkerSlot::takeMutexA(DWORD limitMs) {
   const ThreadSlotView v = ThreadSlotOf(r_, slot_);
+  if (v.mutexA == nullptr) return false;  // a worker that goes by rounds has none
   for (DWORD waited = 0; waited < limitMs; ++waited) {
     if (!alive()) return false;
     HANDLE a = load(*v.mutexA);
@@ -280,7 +281,9 @@ bool WorkerSlot::takeMutexA(DWORD limitMs) {
   return false;
 }
 
-void WorkerSlot::releaseMutexA() { ReleaseMutex(load(*ThreadSlotOf(r_, slot_).mutexA)); }
+void WorkerSlot::releaseMutexA() {
+  if (HANDLE* a = ThreadSlotOf(r_, slot_).mutexA; a != nullptr) ReleaseMutex(load(*a));
+}
 
 void WorkerSlot::letParkedGo() {
   if (!heldB_) return;
