@@ -1,7 +1,7 @@
 // The parked worker of a device's function: one persistent thread per
 // device and slot that watches a run, reads and dispatches its events, and
 // parks between runs. The input's event and polling threads, the output,
-// the counters and the timers are each a row of traits on it.
+// the counters and the timers are each a row of traits (worker_kinds.h).
 //
 // Its handshake with the exports uses up to two mutexes and a wake event,
 // all made by the worker and published in the slot's record fields:

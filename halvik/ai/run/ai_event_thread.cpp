@@ -9,6 +9,7 @@
 #include "ai_wire.h"
 #include "trace_log.h"
 #include "transport.h"
+#include "worker_kinds.h"
 
 namespace halvik::airun {
 
@@ -38,26 +39,9 @@ struct EventReply {
   bool end = false;
 };
 
-// The thread's objects are named by the device's table index; after a
-// callback closed the device, it goes on to its next wait, which ends it.
-constexpr WorkerTraits kTraits{.thread = "AiEventThread",
-                               .ioEvent = "XANAIEVENT%X",
-                               .ioEventKey = NameKey::TableIndex,
-                               .mutexA = "XANAIMUTEXA%X",
-                               .mutexB = "XANAIMUTEXB%X",
-                               .waitEvent = "XANAIEVENTWAIT%X",
-                               .errorMutexA = 1,
-                               .errorMutexB = 2,
-                               .errorWaitEvent = 3,
-                               .errorPark = 7,
-                               .mutexesCleared = Cleared::AfterFailure,
-                               .eventsCleared = Cleared::AfterFailure,
-                               .endsWhenStoppedInFetch = false,
-                               .notWatchingInTime = kStatusThreadFailed};
-
 class AiFamily final : public WorkerFamily {
  public:
-  constexpr AiFamily() : WorkerFamily(kTraits) {}
+  constexpr AiFamily() : WorkerFamily(TraitsOf(WorkerKind::AiEvent)) {}
 
   Armed arm(WorkerContext& c) const override {
     constexpr WaitRequest kWait{drv::kAiEventWait, drv::kAiBlockSize, drv::kCmdAiEventWait, kWaitSize};

@@ -6,6 +6,7 @@
 #include "ai_readout.h"
 #include "library_state.h"
 #include "transport.h"
+#include "worker_kinds.h"
 
 namespace halvik::airun {
 
@@ -33,27 +34,9 @@ LONG changeStatusBit(const DeviceRecord& r, int32_t bit, bool clear) {
   return SendKernel(r, drv::kAiStatus, b.data(), b.size(), drv::ai::kStatus);
 }
 
-// Its mutex C stands where the others have B, and it has neither a driver
-// wait nor mutex A; C goes to -1 however it ends, its wake event only
-// after a failure.
-constexpr WorkerTraits kTraits{.thread = "AiEventThread2",
-                               .ioEvent = nullptr,
-                               .ioEventKey = NameKey::ThreadId,
-                               .mutexA = nullptr,
-                               .mutexB = "XANAIMUTEXC%X",
-                               .waitEvent = "XANAIEVENT2WAIT%X",
-                               .errorMutexA = 0,
-                               .errorMutexB = 1,
-                               .errorWaitEvent = 2,
-                               .errorPark = 0,
-                               .watch = Watch::Rounds,
-                               .tracesStart = false,
-                               .eventsCleared = Cleared::AfterFailure,
-                               .notWatchingInTime = kStatusThreadFailed};
-
 class PollFamily final : public WorkerFamily {
  public:
-  constexpr PollFamily() : WorkerFamily(kTraits) {}
+  constexpr PollFamily() : WorkerFamily(TraitsOf(WorkerKind::AiPoll)) {}
 
   Armed arm(WorkerContext&) const override { return Armed::Failed; }  // it watches by rounds
 

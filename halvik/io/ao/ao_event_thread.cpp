@@ -8,6 +8,7 @@
 #include "ao_state.h"
 #include "trace_log.h"
 #include "transport.h"
+#include "worker_kinds.h"
 
 namespace halvik::aoio {
 
@@ -72,12 +73,9 @@ void dispatch(const DeviceRecord& r, const EventReply& f) {
   for (int i = 0; i < f.count; ++i) one(f.words[i]);
 }
 
-constexpr WorkerTraits kTraits{"AoEventThread", "XANAOEVENT%X", NameKey::TableIndex, "XANAOMUTEXA%X",
-                                   "XANAOMUTEXB%X", "XANAOEVENTWAIT%X", 1, 2, 3, 7};
-
 class AoFamily final : public WorkerFamily {
  public:
-  constexpr AoFamily() : WorkerFamily(kTraits) {}
+  constexpr AoFamily() : WorkerFamily(TraitsOf(WorkerKind::Ao)) {}
 
   Armed arm(WorkerContext& c) const override {
     constexpr WaitRequest kWait{drv::kAoEventWait, drv::kAoBlockSize, drv::kCmdAoEventWait, drv::rec::kAoWaitSize};

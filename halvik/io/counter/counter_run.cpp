@@ -13,15 +13,13 @@
 #include "trace_log.h"
 #include "transport.h"
 #include "unit_index.h"
+#include "worker_kinds.h"
 
 namespace halvik {
 namespace {
 
 using namespace halvikdrv;
 using namespace rows;
-
-constexpr WorkerTraits kTraits{"CntEventThread", "XANCNTEVENT%X", NameKey::ThreadHandle, "XANCNTMUTEXA%X",
-                               "XANCNTMUTEXB%X",  "XANCNTEVENTWAIT%X", 2, 3, 3, 6};
 
 struct Message {
   int32_t bits;  // all of them in the word and in the mask
@@ -51,7 +49,7 @@ int16_t channelOf(int slot) { return static_cast<int16_t>(slot - kSlotCnt0); }
 
 class CounterFamily final : public WorkerFamily {
  public:
-  constexpr CounterFamily() : WorkerFamily(kTraits) {}
+  constexpr CounterFamily() : WorkerFamily(TraitsOf(WorkerKind::Counter)) {}
 
   // A wait the driver refuses at once is left to the close: it signals
   // nothing, so the worker does not spin on it.

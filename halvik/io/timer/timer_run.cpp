@@ -12,6 +12,7 @@
 #include "setting_rows.h"
 #include "trace_log.h"
 #include "transport.h"
+#include "worker_kinds.h"
 
 namespace halvik {
 namespace {
@@ -19,8 +20,6 @@ namespace {
 using namespace halvikdrv;
 using namespace rows;
 
-constexpr WorkerTraits kTraits{"TmEventThread", "XANTMEVENT%X", NameKey::ThreadId, "XANTMMUTEXA%X",
-                               "XANTMMUTEXB%X", "XANTMEVENTWAIT%X", 2, 3, 3, 6};
 constexpr UINT kTick = 0x1060;  // XANM_TME_INT
 
 int16_t timerOf(int slot) { return static_cast<int16_t>(slot - kSlotTm0); }
@@ -41,7 +40,7 @@ void deliverTick(const DeviceRecord& r, int slot) {
 
 class TimerFamily final : public WorkerFamily {
  public:
-  constexpr TimerFamily() : WorkerFamily(kTraits) {}
+  constexpr TimerFamily() : WorkerFamily(TraitsOf(WorkerKind::Timer)) {}
 
   Armed arm(WorkerContext& c) const override {
     unsigned char* wire = c.completion.wire;
