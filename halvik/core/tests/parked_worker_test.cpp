@@ -1,6 +1,7 @@
 // The shared notification worker against a scripted family: its life from
 // the first start over parking and waking to the close, wherever it waits,
-// and the replacement of a worker that ended on a failure.
+// and the replacement of a worker that ended on a failure; a worker that goes
+// by rounds, and one worker per device in the same slot.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -25,6 +26,7 @@ class ScriptedFamily final : public WorkerFamily {
   ScriptedFamily() : WorkerFamily(kTraits) {}
   Armed arm(WorkerContext& c) const override {
     event.store(c.completion.overlapped.hEvent);
+    completion.store(&c.completion);
     return Armed::Pending;
   }
   Fetched fetch(WorkerContext&) const override {
@@ -32,6 +34,7 @@ class ScriptedFamily final : public WorkerFamily {
     return next.load();
   }
   mutable std::atomic<HANDLE> event{nullptr};
+  mutable std::atomic<Completion*> completion{nullptr};
   mutable std::atomic<int> fetches{0};
   std::atomic<Fetched> next{Fetched::Again};
 };
@@ -114,6 +117,94 @@ TEST_F(ParkedWorkerTest, AWorkerThatEndedOnAFailureIsReplacedByTheNextStart) {
   EXPECT_NE(WaitForSingleObject(thread(), 0), WAIT_OBJECT_0);
   complete(Fetched::Park);
   EXPECT_TRUE(parked());
+}
+
+// A worker that goes by rounds has no mutex A: the stop goes out without
+// it, and the worker still parks and is woken like the others.
+class RoundsFamily final : public WorkerFamily {
+ public:
+  static constexpr WorkerTraits kRounds{"TestPollThread", nullptr, NameKey::ThreadId, nullptr, "XANTESTMUTEXC%X",
+                                        "XANTESTEVENT2WAIT%X", 0, 1, 2, 0, Watch::Rounds, false};
+  RoundsFamily() : WorkerFamily(kRounds) {}
+  Armed arm(WorkerContext&) const override { return Armed::Failed; }
+  Fetched fetch(WorkerContext&) const override {
+    rounds.fetch_add(1);
+    Sleep(1);
+    return stop.load() ? Fetched::Park : Fetched::Again;
+  }
+  mutable std::atomic<int> rounds{0};
+  std::atomic<bool> stop{false};
+};
+
+TEST_F(ParkedWorkerTest, AWorkerThatGoesByRoundsIsStoppedWithoutMutexAAndWokenForTheNextRun) {
+  RoundsFamily rounds;
+  WorkerSlot poll(0, kSlotAiPoll);
+  ASSERT_EQ(StartWorker(0, kSlotAiPoll, rounds), 0);
+  ASSERT_TRUE(within([&] { return rounds.rounds.load() > 0; }));
+  HANDLE first = record().AiPollThread;
+  EXPECT_FALSE(poll.takeMutexA(50));
+  int stops = 0;
+  EXPECT_EQ(poll.stopInWait([&] {
+    ++stops;
+    rounds.stop = true;
+    return LONG{0};
+  }),
+            0);
+  EXPECT_EQ(stops, 1);
+  ASSERT_TRUE(poll.waitParked(kParkWaitMs));
+  rounds.stop = false;
+  const int before = rounds.rounds.load();
+  ASSERT_EQ(StartWorker(0, kSlotAiPoll, rounds), 0);
+  EXPECT_EQ(record().AiPollThread, first);
+  EXPECT_TRUE(within([&] { return rounds.rounds.load() > before; }));
+  EXPECT_EQ(EndEventThreads(record()), 0);
+  EXPECT_EQ(record().AiPollThread, INVALID_HANDLE_VALUE);
+}
+
+TEST_F(ParkedWorkerTest, EachDeviceHasItsOwnWorkerInTheSameSlot) {
+  roads.addDevice(6, kBusVirtual);
+  DeviceRecord& second = DeviceTable()[1];
+  ScriptedFamily other;
+  start();
+  ASSERT_EQ(StartWorker(1, kSlot, other), 0);
+  ASSERT_TRUE(within([&] { return other.event.load() != nullptr; }));
+  EXPECT_NE(second.CntThread[1], thread());
+  EXPECT_NE(other.event.load(), family.event.load());
+  EXPECT_NE(other.completion.load(), family.completion.load());  // a late completion writes into its own
+  // Closing the first device leaves the second's worker to its run.
+  EXPECT_EQ(EndEventThreads(record()), 0);
+  const int before = other.fetches.load();
+  other.next = Fetched::Park;
+  SetEvent(other.event.load());
+  ASSERT_TRUE(within([&] { return other.fetches.load() != before; }));
+  EXPECT_TRUE(WorkerSlot(1, kSlot).waitParked(kParkWaitMs));
+  EXPECT_EQ(family.fetches.load(), 0);
+  EXPECT_EQ(EndEventThreads(second), 0);
+}
+
+// A worker still making its wait when the start gives up waiting: the start
+// answers what the kind's row says, and the worker goes on to watch the run.
+TEST_F(ParkedWorkerTest, AStartAnswersTheKindsStatusForAWorkerNotWatchingInTime) {
+  for (LONG status : {LONG{0}, kStatusThreadFailed}) {
+    SCOPED_TRACE(status);
+    WorkerTraits traits = kTraits;
+    traits.notWatchingInTime = status;
+    struct SlowFamily final : WorkerFamily {
+      explicit SlowFamily(const WorkerTraits& t) : WorkerFamily(t) {}
+      Armed arm(WorkerContext&) const override {
+        WaitForSingleObject(go, INFINITE);
+        return Armed::Pending;
+      }
+      Fetched fetch(WorkerContext&) const override { return Fetched::Again; }
+      HANDLE go = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    } slow(traits);
+    const uint32_t before = slot().arms();
+    EXPECT_EQ(StartWorker(0, kSlot, slow), status);
+    SetEvent(slow.go);
+    EXPECT_TRUE(within([&] { return slot().arms() != before; }));
+    EXPECT_EQ(EndEventThreads(record()), 0);
+    CloseHandle(slow.go);
+  }
 }
 
 struct Got {
