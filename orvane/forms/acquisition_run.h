@@ -74,11 +74,10 @@ class AcquisitionRun {
   // grace time, the acquisition itself is stopped, which ends the wait.
   void StopRequested() { stopClock_.start(); }
   void WatchStop(int graceMs);
-  // Stops the acquisition at once (the window closes during the run).
-  void ForceStop();
   bool StopForced() const { return stopForced_; }
 
  private:
+  void ForceStop();
   const core::VekmathCalls& Api() const { return core::VekmathInUse(); }
 
   int channels_;

@@ -267,10 +267,11 @@ void FrmMonitor::closeEvent(QCloseEvent* event) {
     return;
   }
   if (IsACQ()) {
-    // The run is still on the stack: let it end its own way, then close.
+    // The run is still on the stack: it ends as a stop request ends it,
+    // with the block in progress written (a board that delivers nothing is
+    // stopped after the grace time), and then the window closes.
     closePending_ = true;
     chk終了->setCheckState(Qt::Checked);
-    if (run_) run_->ForceStop();
     event->ignore();
     return;
   }

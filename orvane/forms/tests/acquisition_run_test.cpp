@@ -247,7 +247,7 @@ TEST_F(RunTest, ClosingDuringARunEndsItFirstAndThenUnloads) {
   };
   form->RunAcquisition();
   EXPECT_EQ(fake.CallsOf("ReadBlock").size(), 2u);  // none after the close
-  EXPECT_EQ(CsvLines().size(), 1000);               // the cut-off block is not written
+  EXPECT_EQ(CsvLines().size(), 2000);               // the block read during the close is kept
   EXPECT_FALSE(form->IsACQ());
   QTest::qWait(10);  // the close queued by the run
   EXPECT_FALSE(form->isVisible());
