@@ -63,6 +63,8 @@ class AcquisitionRun {
   bool OpenCsv(const QString& path) { return csv_.Open(path); }
   bool WriteBlock();
   void CloseCsv() { csv_.Close(); }
+  // Why the file refused the last block; empty when it did not.
+  const QString& CsvRefusal() const { return csv_.Refusal(); }
 
   // First scan of the block just read: the raw count and the converted
   // value of a channel.

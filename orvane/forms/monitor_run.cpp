@@ -128,7 +128,9 @@ void FrmMonitor::RunAcquisition() {
       }
       ShowLiveValues();
       if (!WriteCsvBlock()) {
-        Guidance(QStringLiteral("cannot write %1").arg(CSVFILENAME()));
+        const QString& refusal = current.CsvRefusal();
+        Guidance(QStringLiteral("cannot write %1").arg(CSVFILENAME()) +
+                 (refusal.isEmpty() ? QString() : QStringLiteral(": ") + refusal));
         failed = true;
         break;
       }
