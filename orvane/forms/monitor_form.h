@@ -177,6 +177,8 @@ class FrmMonitor : public QWidget {
   bool endingRun_ = false;
   // The run's video was started, so its end is due.
   bool videoStarted_ = false;
+  // The operator was told that an earlier monitor has the camera.
+  bool cameraInUseTold_ = false;
 };
 
 }  // namespace orvane::forms

@@ -146,6 +146,32 @@ TEST_F(CamTest, ASecondInstanceClosesTheCameraItsRunOpened) {
   EXPECT_EQ(cam.calls, (Strings{"CloseCamera", "CameraExit"}));
 }
 
+// A second monitor in the folder of the first, which has the camera: its
+// runs record no video, leave the first's files of the same second as they
+// are, and say so once.
+TEST_F(CamTest, ASecondMonitorsRunsLeaveTheCameraAndItsFilesToTheFirst) {
+  WriteInit("DEBUG");
+  cam.listText = kTwoCameras;
+  auto first = OpenCam();
+  FrmMonitor& f = Open();
+  const QString video = "CSV/20250302_090507.CSV.AVI", times = "CSV/20250302_090507.CSV.TIM";
+  folder.write(video, "the first monitor's video");
+  folder.write(times, "the first monitor's frame times");
+  cam.calls.clear();
+  Strings told;
+  fake.onReadBlock = [&](LONG) {
+    told.push_back(f.LastMessage().toStdString());
+    f.chk終了->setCheckState(Qt::Checked);
+  };
+  f.RunAcquisition();
+  f.RunAcquisition();
+  EXPECT_EQ(told, (Strings{"video not recorded: the camera is in use by another monitor", ""}));
+  EXPECT_EQ(cam.calls, Strings{});
+  EXPECT_EQ(folder.read(video), "the first monitor's video");
+  EXPECT_EQ(folder.read(times), "the first monitor's frame times");
+  EXPECT_EQ(folder.read("CSV/20250302_090507.CSV").count('\n'), 2000);
+}
+
 TEST_F(CamTest, VideoThatIsNotRecordedIsReported) {
   const struct {
     LONG status;
