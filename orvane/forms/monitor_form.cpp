@@ -397,11 +397,9 @@ void FrmMonitor::LayOutRows() {
   const int plotLeft = rowsWidth + kPlotGap;
   Picture1->setGeometry(plotLeft, 0, std::max(1, width - plotLeft), spread.height);
   if (channels_ <= 0) return;  // the rows keep their heights
-  for (int i = 0; i < kRows; ++i) {
-    Picture3[i]->setGeometry(0, spread.Top(i), rowsWidth, std::max(1, spread.Height(i)));
-    // The lower limit stays at the bottom of its row.
-    DisplayLimitB[i]->move(DisplayLimitB[i]->x(), Picture3[i]->height() - DisplayLimitB[i]->height());
-  }
+  // A row's boxes stay together on its three lines, the lower limit with
+  // them: at the bottom of a tall band it stood beside the next row's name.
+  for (int i = 0; i < kRows; ++i) Picture3[i]->setGeometry(0, spread.Top(i), rowsWidth, std::max(1, spread.Height(i)));
 }
 
 }  // namespace orvane::forms

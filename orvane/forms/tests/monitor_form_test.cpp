@@ -202,7 +202,7 @@ TEST_F(FormTest, RowsShareThePlotHeightAndTheFormKeepsItsMinimum) {
   for (int i = 0; i < 4; ++i) {
     EXPECT_NEAR(f.Picture3[i]->height(), plot / 4.0, 1.0);
     EXPECT_NEAR(f.Picture3[i]->y(), i * plot / 4.0, 1.0);
-    EXPECT_EQ(f.DisplayLimitB[i]->geometry().bottom() + 1, f.Picture3[i]->height());
+    EXPECT_EQ(f.DisplayLimitB[i]->y(), f.txtコメント[i]->y());  // on its row's third line
   }
   // The plot lies right of the rows and reaches to 270 twips from the edge.
   const int plotLeft = f.Picture1->mapTo(&f, QPoint()).x();
@@ -262,7 +262,8 @@ TEST_F(FormTest, EveryRowShowsItsBoxesWholeBesideItsTrace) {
     const char* board;
     int channels;
     bool allShown;
-  } kCases[] = {{"DEBUG", 16, true}, {"RQE-73-58-9-CB-L", 32, false}};
+  } kCases[] = {{"NI-USB-6008-D", 4, true}, {"NI-USB-6008-S", 8, true}, {"WZ-9KV-TRACER", 9, true},
+                {"DEBUG", 16, true}, {"RQE-73-58-9-CB-L", 32, false}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.board);
     WriteInit(c.board);
@@ -279,6 +280,10 @@ TEST_F(FormTest, EveryRowShowsItsBoxesWholeBesideItsTrace) {
     for (int i = 0; i < c.channels; ++i) {
       QWidget* row = f.Picture3[i];
       const QList<QWidget*> pieces = row->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+      // The row's boxes stay together on its three lines, however tall its band.
+      QRect together;
+      for (QWidget* piece : pieces) together |= piece->geometry();
+      EXPECT_LE(together.height(), 3 * f.txtName[i]->height()) << "row " << i;
       for (QWidget* piece : pieces) {
         const std::string name = piece->objectName().toStdString();
         EXPECT_TRUE(row->rect().contains(piece->geometry())) << "row " << i << " " << name;
@@ -294,7 +299,7 @@ TEST_F(FormTest, EveryRowShowsItsBoxesWholeBesideItsTrace) {
         f.rowsArea->ensureVisible(centre.x(), centre.y(), box->width() / 2 + 1, box->height() / 2 + 1);
         EXPECT_EQ(box->visibleRegion().boundingRect(), box->rect()) << "row " << i << " " << name;
       }
-      const int middle = row->mapTo(f.Picture1->parentWidget(), row->rect().center()).y() - f.Picture1->y();
+      const int middle = row->mapTo(f.Picture1->parentWidget(), together.center()).y() - f.Picture1->y();
       EXPECT_GE(middle, band * i) << "row " << i;
       EXPECT_LT(middle, band * (i + 1)) << "row " << i;
     }
