@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QStyle>
@@ -280,8 +281,13 @@ void FrmMonitor::closeEvent(QCloseEvent* event) {
 }
 
 void FrmMonitor::Guidance(const QString& text) {
-  lastMessage_ = text;
-  setWindowTitle(QStringLiteral("ORVANE : ") + text);
+  // A caption is one line: a message of several reads whole with its lines
+  // joined.
+  QStringList lines = text.split(QRegularExpression(QStringLiteral("[\\r\\n]+")), Qt::SkipEmptyParts);
+  for (QString& line : lines) line = line.trimmed();
+  lines.removeAll(QString());
+  lastMessage_ = lines.join(QStringLiteral(" / "));
+  setWindowTitle(QStringLiteral("ORVANE : ") + lastMessage_);
 }
 
 void FrmMonitor::ClearGuidance() {

@@ -65,6 +65,22 @@ TEST_F(FormTest, ABoardWithoutChannelsRefusesTheRun) {
   EXPECT_FALSE(f.IsACQ());
 }
 
+// The caption is one line: a message of several shows each of them, in order.
+TEST_F(FormTest, AMessageOfSeveralLinesShowsEveryLineInTheCaption) {
+  const struct {
+    const char *text, *shown;
+  } kCases[] = {{"one line", "one line"},
+                {"エラーコード = 0x1d73\nエラー内容 = DLLがロードできません。\r\n確認してください。\n",
+                 "エラーコード = 0x1d73 / エラー内容 = DLLがロードできません。 / 確認してください。"},
+                {"\r\nfirst\r\r\n  \nlast", "first / last"}};
+  FrmMonitor& f = Open();
+  for (const auto& c : kCases) {
+    f.Guidance(QString::fromUtf8(c.text));
+    EXPECT_EQ(f.windowTitle().toStdString(), std::string("ORVANE : ") + c.shown);
+    EXPECT_EQ(f.LastMessage().toStdString(), c.shown);
+  }
+}
+
 TEST_F(FormTest, ShortcutsNeedCtrlOrAlt) {
   WriteInit("DEBUG");
   FrmMonitor& f = Open();
