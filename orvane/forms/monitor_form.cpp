@@ -82,9 +82,11 @@ FrmMonitor::FrmMonitor(Options options)
     QMessageBox::warning(this, QStringLiteral("ORVANE"), text);
   };
   BuildControls();
+  drawnLeastHeight_ = leastHeight_ = Px(kMinFormHeight);
   resize(Px(15360), std::max(Px(kMinFormHeight), Px(kPanelHeight + kBottomRoom) + kRowsShownWhole * rowGrid_.RowNeeds()));
   qApp->installEventFilter(this);
   Form_Load();
+  OpenWithinScreen();
 }
 
 FrmMonitor::~FrmMonitor() { qApp->removeEventFilter(this); }
@@ -244,7 +246,6 @@ void FrmMonitor::Form_Load() {
   cam.csvName = [this] { return CSVFILENAME(); };
   cam.wait = options_.cameraWait;
   frmCam = std::make_unique<FrmCam>(std::move(cam));
-  frmCam->Show();
 }
 
 void FrmMonitor::Form_Unload() {
@@ -380,9 +381,9 @@ void FrmMonitor::resizeEvent(QResizeEvent* event) {
   // The plot's height as the form shows it, shared by the rows.
   rowsArea->setGeometry(0, Px(kPanelHeight), std::max(1, Px(formW - kRightRoom)),
                         std::max(1, Px(formH - kPanelHeight - kBottomRoom)));
-  if (formH < kMinFormHeight) {
+  if (height() < leastHeight_) {
     QTimer::singleShot(0, this, [this] {
-      if (Twips(height()) < kMinFormHeight) resize(width(), Px(kMinFormHeight));
+      if (height() < leastHeight_) resize(width(), leastHeight_);
     });
   }
   LayOutRows();

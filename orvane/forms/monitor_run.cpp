@@ -61,7 +61,7 @@ bool FrmMonitor::StartRun(AcquisitionRun& run) {
   // of an earlier monitor is its own: this one records nothing, touches
   // none of the video files of the second and says so once.
   if (frmCam && IsCameraAvailable(CameraListPath(options_.programFolder.toStdString()))) {
-    if (frmCam->CameraOfAnEarlierInstance()) {
+    if (frmCam->EarlierInstance()) {
       if (!cameraInUseTold_) Guidance(QStringLiteral("video not recorded: the camera is in use by another monitor"));
       cameraInUseTold_ = true;
     } else {
