@@ -46,7 +46,8 @@ constexpr BoardTypeInfo kBoardTypes[] = {
     {30, "NI-USB-6218-S", 16, 0, "Dev*", T, T, F, T, T},
     {31, "", 0, 0, "", F, F, F, F, F},
     {32, "", 12, 1, kCom, T, F, F, T, F},
-    {33, "VADRIQUELMO-8VX", 12, 8, kCom, T, F, F, T, F},
+    // The unit sends signed 13-bit counts: its band spans 8,192 of them.
+    {33, "VADRIQUELMO-8VX", 13, 8, kCom, T, F, F, T, F},
     {34, "", 12, 8, "", T, F, F, F, F},
 };
 
