@@ -40,6 +40,10 @@ inline constexpr const char* kDefaultDeviceName = "Dev1";
 // The row of a code from -1 to 34; raises the subscript error otherwise.
 const BoardTypeInfo& BoardTypeRow(int32_t code);
 
+// Whether a run on the code can record: false for the codes the processing
+// library accepts with no device behind them, whose runs fetch nothing.
+bool IsRecordable(int32_t code);
+
 class Board {
  public:
   // Fetches the device lists (QueryDeviceLists); type 0 until OpenFromIni.

@@ -1,4 +1,7 @@
 // The per-type table of the board class, by code from -1 to 34.
+#include <algorithm>
+#include <iterator>
+
 #include "board.h"
 #include "toolkit.h"
 
@@ -61,7 +64,12 @@ constexpr bool RowsInCodeOrder() {
 }
 static_assert(RowsInCodeOrder(), "rows in code order");
 
+// The codes the processing library opens nothing for.
+constexpr int32_t kCodesWithoutDevice[] = {1, 2, 4, 16, 25, 28, 31};
+
 }  // namespace
+
+bool IsRecordable(int32_t code) { return std::ranges::find(kCodesWithoutDevice, code) == std::end(kCodesWithoutDevice); }
 
 const BoardTypeInfo& BoardTypeRow(int32_t code) {
   CheckSubscript(code, kFirstBoardType, kLastBoardType);
