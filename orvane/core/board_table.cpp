@@ -69,6 +69,15 @@ constexpr int32_t kCodesWithoutDevice[] = {1, 2, 4, 16, 25, 28, 31};
 
 }  // namespace
 
+int32_t BoardTypeOf(const std::string& modelName) {
+  if (modelName == kSimulatedModel) return kSimulatedBoard;
+  for (int32_t code = 0; code <= kLastBoardType; ++code) {
+    const char* model = BoardTypeRow(code).modelName;
+    if (*model != '\0' && modelName == model) return code;
+  }
+  return 0;
+}
+
 bool IsRecordable(int32_t code) { return std::ranges::find(kCodesWithoutDevice, code) == std::end(kCodesWithoutDevice); }
 
 const BoardTypeInfo& BoardTypeRow(int32_t code) {
