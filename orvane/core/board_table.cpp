@@ -78,7 +78,9 @@ int32_t BoardTypeOf(const std::string& modelName) {
   return 0;
 }
 
-bool IsRecordable(int32_t code) { return std::ranges::find(kCodesWithoutDevice, code) == std::end(kCodesWithoutDevice); }
+bool IsRecordable(int32_t code) {
+  return std::ranges::find(kCodesWithoutDevice, code) == std::end(kCodesWithoutDevice);
+}
 
 const BoardTypeInfo& BoardTypeRow(int32_t code) {
   CheckSubscript(code, kFirstBoardType, kLastBoardType);
