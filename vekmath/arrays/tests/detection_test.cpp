@@ -47,6 +47,9 @@ TEST(DetectPeaks, HandComputedTraces) {
       // Within one swing the higher maximum wins, not the later one.
       {{0, 10, 8, 9, 0, 6}, 5, {1}, {4}},
       {{7}, 1, {}, {}},
+      // A swing of exactly H counts; the last extreme needs more than H.
+      {{0, 5, 0, 5, 0}, 5, {1}, {2}},
+      {{5, 0, 5, 0, 5}, 5, {2}, {1}},
   };
   for (const Case& c : cases) {
     Found f = peaksOf(c.data, c.h);

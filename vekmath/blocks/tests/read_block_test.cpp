@@ -141,6 +141,9 @@ TEST_F(ReadBlockTest, AReaderLappedByTheRingIsToldOfTheScansItMissed) {
       EXPECT_NE(messageText().find(" = 7532\n"), std::string::npos) << "the code line of 30002";
       ReadBlock(block.data(), 1, nullptr, &status);
       EXPECT_EQ(status, kStatusOverwritten);
+      LONG scans = -1;
+      GetSamplingStatus(&running, &scans, &status);
+      EXPECT_EQ(status, kStatusOverwritten) << "the library's last status";
     }
     r.running.store(0);
     r.started.store(0);
