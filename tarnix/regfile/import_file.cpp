@@ -8,8 +8,7 @@
 // kind's list, and the object-name index is rebuilt then too.
 #include <platform/registry_transaction.h>
 
-#include <optional>
-#include <string>
+#include <string_view>
 
 #include "regfile/config_file.h"
 #include "regfile/file_bytes.h"
@@ -28,9 +27,16 @@ constexpr int32_t kLastKind = 7;
 
 int32_t ImportConfigFile(const char* path) {
   if (path == nullptr || *path == '\0') return 1;
-  const std::optional<std::string> file = ReadWholeFile(path);
-  if (!file) return 4;
-  const ParsedConfigFile parsed = ParseConfigFile(*file);
+  // Read no further than the outcome is open: a file that is refused, or
+  // holds a refused line, changes nothing whatever follows.
+  ConfigFileParser parser;
+  const auto take = [&parser](std::string_view line) {
+    parser.take(line);
+    return !parser.settled();
+  };
+  // Room for the longest line with its "\r".
+  if (!ReadFileLines(path, kLongestLine + 1, take)) return 4;
+  const ParsedConfigFile& parsed = parser.parsed();
   if (!parsed.accepted) return 4;
   // The wipe would take the refused line's value with it.
   if (parsed.skipped) return 5;
