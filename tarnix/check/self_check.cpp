@@ -1,11 +1,15 @@
 // A record against itself: every field in its range, no resource twice on
-// one board, no name that another program holds in the object-name index.
+// one board, no name that another program holds in the object-name index
+// or that the configuration file cannot carry.
 #include <algorithm>
+#include <cstring>
+#include <string_view>
 
 #include "check_services.h"
 #include "check_steps.h"
 #include "list/board_list_view.h"
 #include "model_rules.h"
+#include "regfile/value_line.h"
 #include "system/system_info.h"
 #include "tables/board_models.h"
 
@@ -215,9 +219,7 @@ int32_t CheckComPort(const CheckedRecord& r) {
                       [&] { return CheckPciBoardId(r); }, portOption, [&] { return CheckNamesFree(r); });
 }
 
-}  // namespace
-
-int32_t CheckSelf(const CheckedRecord& r) {
+int32_t CheckFields(const CheckedRecord& r) {
   switch (r.kind) {
     case 1: return CheckSerial(r);
     case 2:
@@ -227,6 +229,35 @@ int32_t CheckSelf(const CheckedRecord& r) {
     case 7: return CheckComPort(r);
     default: return CheckCounter(r);
   }
+}
+
+// The field as the registry will hold it: up to its NUL, its last byte kept
+// for one.
+bool FileCarries(const char* valueName, const char* field) {
+  return TextValueReadsBack(valueName, std::string_view(field, strnlen(field, kObjectNameBytes - 1)));
+}
+
+// A name the configuration file cannot carry (a line feed breaks its line)
+// would make every later backup of the kinds it holds fail.
+int32_t CheckFileTexts(const CheckedRecord& r) {
+  const xanconfig::KindInfo* info = xanconfig::kindInfo(r.kind);
+  if (info == nullptr || !info->inConfigFile) return 0;
+  for (int i = 0; i < r.fields.names.count; ++i) {
+    if (!FileCarries(xanconfig::value::kObjectName, GetName(r.record, r.fields.names, i))) {
+      return CheckResult(kCheckObjectName, kOutOfRange);
+    }
+  }
+  if (!FileCarries(xanconfig::value::kHardwareKey, GetText(r.record, r.fields.hardwareKey))) {
+    return CheckResult(kCheckHardwareKey, kOutOfRange);
+  }
+  return 0;
+}
+
+}  // namespace
+
+int32_t CheckSelf(const CheckedRecord& r) {
+  const int32_t result = CheckFields(r);
+  return result != 0 ? result : CheckFileTexts(r);
 }
 
 }  // namespace tarnix

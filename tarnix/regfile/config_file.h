@@ -5,7 +5,8 @@
 namespace tarnix {
 
 // 0 written; 1 null or empty path; 4 the file cannot be created, written
-// or closed.
+// or closed, or the configuration holds a key or value that the import
+// would not read back as it is (nothing written, an old file untouched).
 int32_t ExportConfigFile(const char* path);
 // 0 every value written; 1 null or empty path; 4 the file cannot be opened
 // or read, or does not begin with the line "REGEDIT4" (nothing changed);
