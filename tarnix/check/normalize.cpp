@@ -77,8 +77,7 @@ void NormalizeBoardRecord(int32_t kind, void* record, int32_t mode) {
   const bool store = mode == kNormaliseStore;
 
   if (xanconfig::kindInfo(kind)->variantModels) {
-    const uint32_t version = s.driverVersion(kind);
-    if (version >= 202 && version <= 241) s.mapDigitalVariant(head.driverNumber, head.boardName, 1);
+    if (KeepsVariantBaseNames(s.driverVersion(kind))) s.mapDigitalVariant(head.driverNumber, head.boardName, 1);
   }
   const int32_t bus = s.busType(head.boardName);
 
