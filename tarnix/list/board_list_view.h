@@ -25,6 +25,11 @@ constexpr bool HasSerialPorts(int32_t kind) {
   const xanconfig::KindInfo* k = xanconfig::kindInfo(kind);
   return k != nullptr && k->serialPorts;
 }
+// Kinds kept in device keys of their own rather than under driver services.
+constexpr bool KeptInDeviceKeys(int32_t kind) {
+  const xanconfig::KindInfo* k = xanconfig::kindInfo(kind);
+  return k != nullptr && k->form == xanconfig::RegistryForm::DeviceKeys;
+}
 // Kinds whose lists carry board records with the common head.
 constexpr bool IsBoardListKind(int32_t kind) {
   const xanconfig::KindInfo* k = xanconfig::kindInfo(kind);
