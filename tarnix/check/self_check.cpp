@@ -138,7 +138,7 @@ int32_t CheckSerial(const CheckedRecord& r) {
 }
 
 int32_t CheckGrouped(const CheckedRecord& r) {
-  const bool analog = r.kind == 2;
+  const bool analog = IsKind(r.kind, Kind::Analog);
   const auto lines = [&] { return analog ? CheckLineRange(r) : CheckDigitalLines(r); };
   const auto boardConfig = [&] {
     return analog && reinterpret_cast<const AnalogBoardRecord*>(r.record)->boardConfig > 3
@@ -220,13 +220,13 @@ int32_t CheckComPort(const CheckedRecord& r) {
 }
 
 int32_t CheckFields(const CheckedRecord& r) {
-  switch (r.kind) {
-    case 1: return CheckSerial(r);
-    case 2:
-    case 3: return CheckGrouped(r);
-    case 4: return CheckGpib(r);
-    case 6: return CheckStepper(r);
-    case 7: return CheckComPort(r);
+  switch (static_cast<Kind>(r.kind)) {
+    case Kind::Serial: return CheckSerial(r);
+    case Kind::Analog:
+    case Kind::Digital: return CheckGrouped(r);
+    case Kind::Gpib: return CheckGpib(r);
+    case Kind::Stepper: return CheckStepper(r);
+    case Kind::ComPort: return CheckComPort(r);
     default: return CheckCounter(r);
   }
 }
