@@ -10,6 +10,8 @@
 
 #include <string_view>
 
+#include <xan_board_config.h>
+
 #include "regfile/config_file.h"
 #include "regfile/file_bytes.h"
 #include "regfile/import_parser.h"
@@ -20,8 +22,13 @@ namespace tarnix {
 
 namespace {
 
-constexpr int32_t kFirstKind = 1;
-constexpr int32_t kLastKind = 7;
+// The kinds the file holds, in their order.
+template <typename Do>
+void forEachFileKind(Do action) {
+  for (const xanconfig::KindInfo& kind : xanconfig::kKinds) {
+    if (kind.inConfigFile) action(static_cast<int32_t>(kind.kind));
+  }
+}
 
 }  // namespace
 
@@ -44,10 +51,10 @@ int32_t ImportConfigFile(const char* path) {
   // as they stop waits for it. An import not kept leaves the old services,
   // and their drivers start again.
   StoppedDrivers stopped;
-  for (int32_t kind = kFirstKind; kind <= kLastKind; ++kind) StopKindServices(kind, stopped);
+  forEachFileKind([&stopped](int32_t kind) { StopKindServices(kind, stopped); });
   plat::RegistryTransaction change;
   if (change.status() != ERROR_SUCCESS) return 5;
-  for (int32_t kind = kFirstKind; kind <= kLastKind; ++kind) WipeKindRegistry(kind);
+  forEachFileKind(WipeKindRegistry);
   bool failed = false;
   for (const ConfigValueWrite& write : parsed.writes) {
     const char* text = write.type == 1 ? write.text.c_str() : nullptr;
