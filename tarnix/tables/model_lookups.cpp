@@ -109,7 +109,8 @@ int32_t FindModelDriverNumber(const char* model) {
   const Found found = findModel(model, true);
   if (found.row == nullptr) return -1;
   // The stepper-motor drivers are numbered by the machine they run on.
-  return found.kind == 6 ? GetMachineType() : found.row->driverNumber;
+  const bool stepper = found.kind == static_cast<int32_t>(xanconfig::DnkConfigKind::Stepper);
+  return stepper ? GetMachineType() : found.row->driverNumber;
 }
 
 int32_t FindModelBoardType(const char* model) {
