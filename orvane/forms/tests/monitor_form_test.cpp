@@ -294,6 +294,9 @@ TEST_F(FormTest, EveryRowShowsItsBoxesWholeBesideItsTrace) {
         f.rowsArea->ensureVisible(centre.x(), centre.y(), box->width() / 2 + 1, box->height() / 2 + 1);
         EXPECT_EQ(box->visibleRegion().boundingRect(), box->rect()) << "row " << i << " " << name;
       }
+      // The comment is laid over the first four columns of the last line.
+      EXPECT_EQ(f.txtコメント[i]->x(), f.txtRangeMax[i]->x()) << "row " << i;
+      EXPECT_EQ(f.txtコメント[i]->geometry().right() + 1, f.DisplayLimitB[i]->x()) << "row " << i;
       const int middle = row->mapTo(f.Picture1->parentWidget(), row->rect().center()).y() - f.Picture1->y();
       EXPECT_GE(middle, band * i) << "row " << i;
       EXPECT_LT(middle, band * (i + 1)) << "row " << i;
