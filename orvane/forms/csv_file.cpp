@@ -1,9 +1,14 @@
 #include "csv_file.h"
 
+#include <sys/file.h>
+
+#include <cerrno>
+
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
+#include <QThread>
 
 #include "csv_format.h"
 
@@ -16,11 +21,23 @@ constexpr int kLockWaitMs = 5000;
 // within it is none of the monitor's.
 constexpr qint64 kFirstLineMost = 4096;
 
+// Holds the open file against every other writer that asks the same, until
+// it is closed; the hold ends with its process. False when another writer
+// keeps it past the wait.
+bool HoldAgainstWriters(QFile& file) {
+  QElapsedTimer waited;
+  waited.start();
+  while (flock(file.handle(), LOCK_EX | LOCK_NB) != 0) {
+    if (errno != EWOULDBLOCK && errno != EINTR) return false;
+    if (waited.elapsed() >= kLockWaitMs) return false;
+    QThread::msleep(1);
+  }
+  return true;
+}
+
 // The values on the file's first line; 0 for an empty file, -1 for a first
 // line that is not a whole CSV line.
-int FirstLineWidth(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return 0;
+int FirstLineWidth(QFile& file) {
   const QByteArray head = file.read(kFirstLineMost);
   if (head.isEmpty()) return 0;
   const qsizetype end = head.indexOf("\r\n");
@@ -53,13 +70,11 @@ bool CsvFile::Open(const QString& path) {
 bool CsvFile::WriteBlock(const float* data, int channels, int scans) {
   const std::size_t bound = CsvBlockBound(channels, scans);
   if (!out_.is_open() || data == nullptr || bound == 0) return false;
-  QLockFile lock(name_ + QStringLiteral(".lck"));
-  lock.setStaleLockTime(0);  // a writer that is gone holds nothing
-  if (!lock.tryLock(kLockWaitMs)) {
-    return Refuse(lock.error() == QLockFile::LockFailedError ? QStringLiteral("another writer holds it")
-                                                             : QStringLiteral("its lock cannot be made"));
-  }
-  if (const int width = FirstLineWidth(name_); width != 0 && width != channels) {
+  // Held until this block is in; the hold goes as `held` closes.
+  QFile held(name_);
+  if (!held.open(QIODevice::ReadOnly)) return Refuse(held.errorString());
+  if (!HoldAgainstWriters(held)) return Refuse(QStringLiteral("another writer holds it"));
+  if (const int width = FirstLineWidth(held); width != 0 && width != channels) {
     return Refuse(width < 0 ? QStringLiteral("it holds lines that are not the monitor's")
                             : QStringLiteral("it holds blocks of %1 channels").arg(width));
   }
