@@ -249,8 +249,7 @@ LONG WorkerSlot::startOrWake(const WorkerFamily& family) {
         if (validHandle(h)) SetEvent(h);
       }
       WaitForSingleObject(thread, kArmWaitMs);
-      CloseHandle(thread);
-      store(*v.thread, INVALID_HANDLE_VALUE);
+      if (TakeThreadHandle(v.thread, thread)) CloseHandle(thread);
       return status;
     }
   } else {
