@@ -29,20 +29,28 @@ target_compile_definitions(orvane_test_environment PRIVATE ORVANE_SYSTEM_VARIABL
 set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
              ${CMAKE_CURRENT_LIST_DIR}/system_variables.txt)
 
-# One test program for a folder of tests: every *_test.cpp in DIR. The
-# suites named THREADED are labelled as orvane_threaded_suites labels them.
+# One test program for a folder of tests: every *_test.cpp in DIR, with the
+# helpers in DIR/support. DIR may be a list, for a library whose folders
+# each keep their tests beside them but share one program. The suites named
+# THREADED are labelled as orvane_threaded_suites labels them.
 # Usage: orvane_test_folder(NAME DIR LIBS lib1 lib2 ... [THREADED suite1 suite2 ...])
-function(orvane_test_folder name dir)
+function(orvane_test_folder name dirs)
   cmake_parse_arguments(T "" "" "LIBS;THREADED" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*_test.cpp ${dir}/test_*.cpp)
+  set(sources "")
+  set(helpers "")
+  foreach(dir ${dirs})
+    file(GLOB found CONFIGURE_DEPENDS ${dir}/*_test.cpp ${dir}/test_*.cpp)
+    list(APPEND sources ${found})
+    file(GLOB found CONFIGURE_DEPENDS ${dir}/support/*.cpp)
+    list(APPEND helpers ${found})
+  endforeach()
   if(NOT sources)
     return()
   endif()
-  file(GLOB helpers CONFIGURE_DEPENDS ${dir}/support/*.cpp)
   add_executable(${name} ${sources} ${helpers})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock Threads::Threads
                         orvane_test_environment)
-  target_include_directories(${name} PRIVATE ${dir})
+  target_include_directories(${name} PRIVATE ${dirs})
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT ${ORVANE_TEST_TIMEOUT})
   if(T_THREADED)
     orvane_threaded_suites(${name} ${T_THREADED})

@@ -192,6 +192,19 @@ TEST_F(RequestFamilyTest, AFailedStatusRequestStoresZerosAndSkipsAMissingOutput)
   EXPECT_EQ(count, 0u);
 }
 
+TEST_F(RequestFamilyTest, TheStatusTakesStateCountAndPassesFromTheirPlaces) {
+  const XanHandle h = open();
+  fake.state = XAN_STATE_STARTED;
+  fake.count = 0x12345678;
+  fake.passes = 0x9ABC;
+  uint16_t state = 0, passes = 0;
+  uint32_t count = 0;
+  EXPECT_EQ(XanSts(h, &state, &count, &passes), XAN_OK);
+  EXPECT_EQ(state, XAN_STATE_STARTED);
+  EXPECT_EQ(count, 0x12345678u);
+  EXPECT_EQ(passes, 0x9ABC);
+}
+
 // Each layout's fields land where the request has them; only mode 0 sends
 // the repeat count.
 TEST_F(RequestFamilyTest, BoardMemoryInputMapsEachLayout) {

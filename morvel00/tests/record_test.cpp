@@ -26,6 +26,7 @@ TEST_F(DriverTest, ChannelCountsFollowTheBoardTypeAndItsConfiguration) {
       {0, 0, 0, 16, 1},     {0, 1, morvelboard::kConfigDoubled, 16, 1}, {0, 2, morvelboard::kConfigDoubled, 32, 1},
       {0, 5, 0, 0, 0},      {7, 1, 0, 8, 0},   {7, 0xFFFFFFFF, 0, 0, 0},  {55, 3, 0, 16, 0},
       {34, 0, 0, 8, 2},     {65535, 0, 0, 128, 128}, {999, 0, 0, 0, 0},
+      {0, 3, 0, 8, 1},      {0, 3, morvelboard::kConfigDoubled, 16, 1},
   };
   std::vector<GroupEntry> groups;
   for (unsigned i = 0; i < std::size(rows); ++i) {

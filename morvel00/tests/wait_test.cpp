@@ -92,6 +92,21 @@ TEST_F(WaitTest, AnInterruptCompletesOnlyTheWaitItIsFor) {
   EXPECT_EQ(r.sts.state, XAN_STATE_DATA_READY);
 }
 
+// Interrupts that come before the event DPC has run queue it once: that one
+// run completes the wait of each.
+TEST_F(WaitTest, OneEventDpcCompletesTheInputAndTheCounterWait) {
+  Wait input, counter;
+  ASSERT_TRUE(pend(input, XAN_WAIT_BACK));
+  ASSERT_TRUE(pend(counter, XAN_WAIT_CNT));
+  rec_->pendingEvents = morvel00::kWaitInput | morvel00::kWaitCounter;
+  ASSERT_TRUE(KeInsertQueueDpc(&rec_->eventDpc, nullptr, nullptr));
+  plat::bus::Advance(1);  // the queued DPC runs
+  ASSERT_TRUE(input.done());
+  ASSERT_TRUE(counter.done());
+  EXPECT_EQ(input.status(), STATUS_SUCCESS);
+  EXPECT_EQ(counter.status(), STATUS_SUCCESS);
+}
+
 TEST_F(WaitTest, AFactorMaskedByTheRecordIsNotOursAndOnlyGetsReset) {
   Wait input;
   ASSERT_TRUE(pend(input, XAN_WAIT_BACK));

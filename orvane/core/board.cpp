@@ -22,11 +22,10 @@ constexpr size_t kListBytes = 1024;
 constexpr int32_t kSimulatedSines = 16;
 constexpr LONG kSineRows = 10000;
 
-// Boards of vendor A's older library (codes 0 to 3) are selected by a board
-// number, not by a device name: the text "20" goes in place of the name.
-// The simulated board takes it too.
+// Boards of vendor A's older library are selected by a board number, not
+// by a device name: the text "20" goes in place of the name. The simulated
+// board takes it too.
 constexpr const char* kBoardNumberText = "20";
-constexpr bool IsOlderLibraryBoard(int32_t code) { return code >= 0 && code <= 3; }
 
 // The tracer and the two serial units hand out two's-complement counts;
 // every other board offset binary.
@@ -67,14 +66,7 @@ bool Board::RangeFlag(int32_t index) const { return BoardTypeRow(index).rangeFla
 bool Board::LibrarySoftFlag(int32_t index) const { return BoardTypeRow(index).librarySoftFlag; }
 bool Board::DigitalFlag(int32_t index) const { return BoardTypeRow(index).digitalFlag; }
 
-int32_t Board::GetBoardType(const std::string& modelName) const {
-  if (modelName == kSimulatedModel) return kSimulatedBoard;
-  for (int32_t code = 0; code <= kLastBoardType; ++code) {
-    const char* model = BoardTypeRow(code).modelName;
-    if (*model != '\0' && modelName == model) return code;
-  }
-  return 0;
-}
+int32_t Board::GetBoardType(const std::string& modelName) const { return BoardTypeOf(modelName); }
 
 void Board::OpenFromIni(const std::string& iniPath) {
   std::string model = ReadIniFile(iniPath, kBoardSection, "Board", kDefaultBoardModel);

@@ -40,6 +40,17 @@ inline constexpr const char* kDefaultDeviceName = "Dev1";
 // The row of a code from -1 to 34; raises the subscript error otherwise.
 const BoardTypeInfo& BoardTypeRow(int32_t code);
 
+// "DEBUG" gives -1; a model name of the table (exact case) gives its code;
+// anything else 0.
+int32_t BoardTypeOf(const std::string& modelName);
+
+// Codes 0 to 3: boards of vendor A's older library.
+constexpr bool IsOlderLibraryBoard(int32_t code) { return code >= 0 && code <= 3; }
+
+// Whether a run on the code can record: false for the codes the processing
+// library accepts with no device behind them, whose runs fetch nothing.
+bool IsRecordable(int32_t code);
+
 class Board {
  public:
   // Fetches the device lists (QueryDeviceLists); type 0 until OpenFromIni.

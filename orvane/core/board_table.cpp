@@ -1,4 +1,7 @@
 // The per-type table of the board class, by code from -1 to 34.
+#include <algorithm>
+#include <iterator>
+
 #include "board.h"
 #include "toolkit.h"
 
@@ -46,7 +49,8 @@ constexpr BoardTypeInfo kBoardTypes[] = {
     {30, "NI-USB-6218-S", 16, 0, "Dev*", T, T, F, T, T},
     {31, "", 0, 0, "", F, F, F, F, F},
     {32, "", 12, 1, kCom, T, F, F, T, F},
-    {33, "VADRIQUELMO-8VX", 12, 8, kCom, T, F, F, T, F},
+    // The unit sends signed 13-bit counts: its band spans 8,192 of them.
+    {33, "VADRIQUELMO-8VX", 13, 8, kCom, T, F, F, T, F},
     {34, "", 12, 8, "", T, F, F, F, F},
 };
 
@@ -60,7 +64,23 @@ constexpr bool RowsInCodeOrder() {
 }
 static_assert(RowsInCodeOrder(), "rows in code order");
 
+// The codes the processing library opens nothing for.
+constexpr int32_t kCodesWithoutDevice[] = {1, 2, 4, 16, 25, 28, 31};
+
 }  // namespace
+
+int32_t BoardTypeOf(const std::string& modelName) {
+  if (modelName == kSimulatedModel) return kSimulatedBoard;
+  for (int32_t code = 0; code <= kLastBoardType; ++code) {
+    const char* model = BoardTypeRow(code).modelName;
+    if (*model != '\0' && modelName == model) return code;
+  }
+  return 0;
+}
+
+bool IsRecordable(int32_t code) {
+  return std::ranges::find(kCodesWithoutDevice, code) == std::end(kCodesWithoutDevice);
+}
 
 const BoardTypeInfo& BoardTypeRow(int32_t code) {
   CheckSubscript(code, kFirstBoardType, kLastBoardType);

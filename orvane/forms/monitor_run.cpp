@@ -89,6 +89,12 @@ void FrmMonitor::RunAcquisition() {
     Guidance(QStringLiteral("no channels"));
     return;
   }
+  // A board with nothing behind it would run and write an empty file.
+  if (const int32_t type = board_->BoardTypeIndex(); !core::IsRecordable(type)) {
+    const QString model = QString::fromUtf8(core::BoardTypeRow(type).modelName);
+    Guidance(QStringLiteral("cannot record %1: no device serves it").arg(model));
+    return;
+  }
   // A row whose calibration cannot convert would write values that are not
   // numbers: such a run does not start.
   auto run = std::make_unique<AcquisitionRun>(*board_, n);

@@ -120,7 +120,7 @@ int32_t CheckBoardRecord(int32_t kind, const void* list, const void* record, int
 
 int32_t CheckListRecords(int32_t kind, const void* list) {
   if (list == nullptr) return kDnkBadArgument;
-  if (kind == static_cast<int32_t>(xanconfig::DnkConfigKind::WdmAnalog)) {
+  if (KeptInDeviceKeys(kind)) {
     return ClaimsTooMany(list) ? kDnkBadArgument : CheckWdmDeviceList(list);
   }
   if (!IsBoardListKind(kind) || ClaimsTooMany(list)) return kDnkBadArgument;

@@ -9,15 +9,18 @@ namespace tarnix {
 
 namespace {
 
-constexpr int32_t kKindOrder[] = {1, 2, 3, 4, 5, 6, 7, 10};
+constexpr Kind kKindOrder[] = {Kind::Serial,  Kind::Analog,  Kind::Digital, Kind::Gpib,
+                               Kind::Counter, Kind::Stepper, Kind::ComPort, Kind::Module};
 // An analog record's I/O addresses meet the COM ports before the steppers.
-constexpr int32_t kAnalogIoOrder[] = {1, 2, 3, 4, 5, 7, 6, 10};
+constexpr Kind kAnalogIoOrder[] = {Kind::Serial,  Kind::Analog,  Kind::Digital, Kind::Gpib,
+                                   Kind::Counter, Kind::ComPort, Kind::Stepper, Kind::Module};
 
 // Calls visit(kind, fields, board) for every configured board of the other
 // kinds in `order`; the first true ends the walk and names the board.
 template <typename Visit>
-bool AnyConfigured(const CheckedRecord& r, const ConfiguredLists& lists, const int32_t (&order)[8], Visit visit) {
-  for (int32_t kind : order) {
+bool AnyConfigured(const CheckedRecord& r, const ConfiguredLists& lists, const Kind (&order)[8], Visit visit) {
+  for (const Kind named : order) {
+    const int32_t kind = static_cast<int32_t>(named);
     if (kind == r.kind || lists.byKind[kind] == nullptr) continue;
     const KindFields& f = *FieldsOf(kind);
     const ListView list(kind, const_cast<void*>(lists.byKind[kind]));
@@ -52,7 +55,7 @@ int32_t CheckAgainstConfigured(const CheckedRecord& r, const ConfiguredLists& li
   const KindFields& own = r.fields;
   const CheckServices& s = Services();
 
-  const auto& ioOrder = r.kind == 2 ? kAnalogIoOrder : kKindOrder;
+  const auto& ioOrder = IsKind(r.kind, Kind::Analog) ? kAnalogIoOrder : kKindOrder;
   for (int i = 0; i < own.io.count; ++i) {
     const int32_t io = GetRun(r.record, own.io, i);
     if (io == -1) continue;
@@ -75,9 +78,9 @@ int32_t CheckAgainstConfigured(const CheckedRecord& r, const ConfiguredLists& li
   }
 
   // A stepper's axis names against the other configured steppers.
-  if (r.kind == 6 && lists.byKind[6] != nullptr) {
+  if (IsKind(r.kind, Kind::Stepper) && lists.byKind[r.kind] != nullptr) {
     const RecordHead& head = HeadOf(r.record);
-    const ListView steppers(6, const_cast<void*>(lists.byKind[6]));
+    const ListView steppers(r.kind, const_cast<void*>(lists.byKind[r.kind]));
     const uint32_t count = steppers.count() > kListRecords ? kListRecords : steppers.count();
     for (int i = 1; i < own.names.count; ++i) {
       const char* axis = GetName(r.record, own.names, i);
@@ -89,7 +92,7 @@ int32_t CheckAgainstConfigured(const CheckedRecord& r, const ConfiguredLists& li
           continue;
         }
         if (NamesHold(steppers.record(b), own.names, axis)) {
-          SetClashingBoard(6, other);
+          SetClashingBoard(r.kind, other);
           return CheckResult(kCheckObjectName, kClash);
         }
       }

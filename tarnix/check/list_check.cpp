@@ -96,7 +96,7 @@ int32_t CheckInList(const CheckedRecord& r, const void* listMemory, int32_t mode
   int32_t result = AgainstEntries(r, list, count, mode, kCheckIoAddress, io);
   if (result == 0) result = AgainstEntries(r, list, count, mode, kCheckInterrupt, lines);
   // A COM-port board whose ChannelFirst is 0 takes its port numbers from the driver.
-  const bool ranges = f.channelFirst != 0 && (r.kind == 1 || GetInt(r.record, f.channelFirst) != 0);
+  const bool ranges = f.channelFirst != 0 && (IsKind(r.kind, Kind::Serial) || GetInt(r.record, f.channelFirst) != 0);
   if (result == 0 && ranges) result = AgainstEntries(r, list, count, mode, kCheckChannelFirst, channels);
   if (result == 0) result = AgainstEntries(r, list, count, mode, kCheckBoardId, boardId);
   if (result == 0) result = AgainstEntries(r, list, count, mode, kCheckObjectName, names);

@@ -77,8 +77,7 @@ void NormalizeBoardRecord(int32_t kind, void* record, int32_t mode) {
   const bool store = mode == kNormaliseStore;
 
   if (xanconfig::kindInfo(kind)->variantModels) {
-    const uint32_t version = s.driverVersion(kind);
-    if (version >= 202 && version <= 241) s.mapDigitalVariant(head.driverNumber, head.boardName, 1);
+    if (KeepsVariantBaseNames(s.driverVersion(kind))) s.mapDigitalVariant(head.driverNumber, head.boardName, 1);
   }
   const int32_t bus = s.busType(head.boardName);
 
@@ -86,7 +85,7 @@ void NormalizeBoardRecord(int32_t kind, void* record, int32_t mode) {
                        (bus == kBusModule && (f->boardIdBuses & kKeepOnModule)) ||
                        (bus == kBusUsb && (f->boardIdBuses & kKeepOnUsb));
   if (!keepsId) SetInt(r, f->boardId, -1);
-  if (kind != 1 && store && (bus == kBusPci || bus == kBusPcCard)) {
+  if (!IsKind(kind, Kind::Serial) && store && (bus == kBusPci || bus == kBusPcCard)) {
     SetRunNone(r, f->io, 0, f->io.count);
     SetRunNone(r, f->irq, 0, f->irq.count);
   }
@@ -96,25 +95,25 @@ void NormalizeBoardRecord(int32_t kind, void* record, int32_t mode) {
   if (f->dma != 0) SetInt(r, f->dma, -1);
   SetInt(r, f->memoryAddress, -1);
 
-  switch (kind) {
-    case 1:
+  switch (static_cast<Kind>(kind)) {
+    case Kind::Serial:
       NormaliseSerial(r, *f, bus, store);
       break;
-    case 4: {
+    case Kind::Gpib: {
       auto& rec = *reinterpret_cast<GpibBoardRecord*>(r);
       if (rec.handshakeTiming != 350 && rec.handshakeTiming != 500 && rec.handshakeTiming != 2000) {
         rec.handshakeTiming = 500;
       }
       break;
     }
-    case 6: {
+    case Kind::Stepper: {
       int32_t axes = 0;
       if (s.boardInfoItem(head.boardName, kStepperAxisCountItem, &axes, nullptr, nullptr) == 0) {
         reinterpret_cast<StepperBoardRecord*>(r)->axisNum = axes;
       }
       break;
     }
-    case 7: {
+    case Kind::ComPort: {
       auto& rec = *reinterpret_cast<ComPortBoardRecord*>(r);
       const uint32_t channels = static_cast<uint32_t>(s.serialChannelCount(head.boardName));
       rec.channelLast = static_cast<int32_t>(static_cast<uint32_t>(rec.channelFirst) + channels - 1u);

@@ -1,11 +1,15 @@
 // A record against itself: every field in its range, no resource twice on
-// one board, no name that another program holds in the object-name index.
+// one board, no name that another program holds in the object-name index
+// or that the configuration file cannot carry.
 #include <algorithm>
+#include <cstring>
+#include <string_view>
 
 #include "check_services.h"
 #include "check_steps.h"
 #include "list/board_list_view.h"
 #include "model_rules.h"
+#include "regfile/value_line.h"
 #include "system/system_info.h"
 #include "tables/board_models.h"
 
@@ -134,7 +138,7 @@ int32_t CheckSerial(const CheckedRecord& r) {
 }
 
 int32_t CheckGrouped(const CheckedRecord& r) {
-  const bool analog = r.kind == 2;
+  const bool analog = IsKind(r.kind, Kind::Analog);
   const auto lines = [&] { return analog ? CheckLineRange(r) : CheckDigitalLines(r); };
   const auto boardConfig = [&] {
     return analog && reinterpret_cast<const AnalogBoardRecord*>(r.record)->boardConfig > 3
@@ -215,18 +219,45 @@ int32_t CheckComPort(const CheckedRecord& r) {
                       [&] { return CheckPciBoardId(r); }, portOption, [&] { return CheckNamesFree(r); });
 }
 
+int32_t CheckFields(const CheckedRecord& r) {
+  switch (static_cast<Kind>(r.kind)) {
+    case Kind::Serial: return CheckSerial(r);
+    case Kind::Analog:
+    case Kind::Digital: return CheckGrouped(r);
+    case Kind::Gpib: return CheckGpib(r);
+    case Kind::Stepper: return CheckStepper(r);
+    case Kind::ComPort: return CheckComPort(r);
+    default: return CheckCounter(r);
+  }
+}
+
+// The field as the registry will hold it: up to its NUL, its last byte kept
+// for one.
+bool FileCarries(const char* valueName, const char* field) {
+  return TextValueReadsBack(valueName, std::string_view(field, strnlen(field, kObjectNameBytes - 1)));
+}
+
+// A name the configuration file cannot carry (a line feed breaks its line)
+// would make every later backup of the kinds it holds fail.
+int32_t CheckFileTexts(const CheckedRecord& r) {
+  const xanconfig::KindInfo* info = xanconfig::kindInfo(r.kind);
+  if (info == nullptr || !info->inConfigFile) return 0;
+  for (int i = 0; i < r.fields.names.count; ++i) {
+    if (!FileCarries(xanconfig::value::kObjectName, GetName(r.record, r.fields.names, i))) {
+      return CheckResult(kCheckObjectName, kOutOfRange);
+    }
+  }
+  if (!FileCarries(xanconfig::value::kHardwareKey, GetText(r.record, r.fields.hardwareKey))) {
+    return CheckResult(kCheckHardwareKey, kOutOfRange);
+  }
+  return 0;
+}
+
 }  // namespace
 
 int32_t CheckSelf(const CheckedRecord& r) {
-  switch (r.kind) {
-    case 1: return CheckSerial(r);
-    case 2:
-    case 3: return CheckGrouped(r);
-    case 4: return CheckGpib(r);
-    case 6: return CheckStepper(r);
-    case 7: return CheckComPort(r);
-    default: return CheckCounter(r);
-  }
+  const int32_t result = CheckFields(r);
+  return result != 0 ? result : CheckFileTexts(r);
 }
 
 }  // namespace tarnix

@@ -52,15 +52,15 @@ std::string format(const char* pattern, int value) {
 
 int32_t firstOr(const std::vector<int32_t>& list, int32_t none) { return list.empty() ? none : list[0]; }
 
-// The interrupt fields of a root device (and, but for kinds 1 and 3, of a
-// PC card).
+// The interrupt fields of a root device (and, but for the serial and the
+// digital kinds, of a PC card).
 std::array<int32_t, 8> rootInterrupts(int32_t kind, const std::vector<int32_t>& irq) {
-  switch (kind) {
-    case 1:
+  switch (static_cast<Kind>(kind)) {
+    case Kind::Serial:
       return FirstEntries(irq, 8);
-    case 3:
+    case Kind::Digital:
       return FirstEntries(irq, 4);
-    case 6:
+    case Kind::Stepper:
       return irq.size() == 1 || irq.size() == 2 ? FirstEntries(irq, 2) : FirstEntries({}, 0);
     default:
       return FirstEntries(irq, 1);
@@ -70,13 +70,14 @@ std::array<int32_t, 8> rootInterrupts(int32_t kind, const std::vector<int32_t>& 
 class Scan {
  public:
   Scan(int32_t kind, void* list, const ModelCatalog& catalog, uint32_t generation)
-      : kind_(kind), list_(kind, list), catalog_(catalog), generation_(generation), models_(catalog.models(kind)) {}
+      : kind_(kind), digital_(IsKind(kind, Kind::Digital)), list_(kind, list), catalog_(catalog),
+        generation_(generation), models_(catalog.models(kind)) {}
 
   void roots() {
     const bool nt = generation_ >= kOsNt5;
     rootsUnder(nt ? "SYSTEM\\CurrentControlSet\\Enum\\Root\\MultiFunction\\%04d" : "Enum\\Root\\MultiFunction\\%04d",
                nt ? "%04d" : "ROOT\\MULTIFUNCTION\\%04d");
-    if (!nt && (kind_ == 1 || kind_ == 7)) rootsUnder("Enum\\Root\\Ports\\%04d", "ROOT\\PORTS\\%04d");
+    if (!nt && HasSerialPorts(kind_)) rootsUnder("Enum\\Root\\Ports\\%04d", "ROOT\\PORTS\\%04d");
   }
 
   void pci() {
@@ -102,7 +103,8 @@ class Scan {
         Answer a(kBoardRoom);
         if (QueryPcCardResources(key.c_str(), a.lists()) != 0) continue;
         a.trim();
-        const std::array<int32_t, 8> irq = kind_ == 1 || kind_ == 3 ? FirstEntries(a.irq, 1) : rootInterrupts(kind_, a.irq);
+        const bool oneLine = IsKind(kind_, Kind::Serial) || digital_;
+        const std::array<int32_t, 8> irq = oneLine ? FirstEntries(a.irq, 1) : rootInterrupts(kind_, a.irq);
         append({m.name, FirstEntries(a.io, 1), irq, 0, 0, key});
       }
     }
@@ -139,7 +141,7 @@ class Scan {
         return true;
       }
     }
-    return kind_ == 3 && catalog_.digitalVariant(description, name);
+    return digital_ && catalog_.digitalVariant(description, name);
   }
 
   void rootsUnder(const char* keyPattern, const char* instancePattern) {
@@ -153,7 +155,8 @@ class Scan {
                                                    : QueryPcCardResources(instance.c_str(), a.lists());
       if (result != 0) continue;
       a.trim();
-      append({model, FirstEntries(a.io, kind_ == 1 ? 8 : 1), rootInterrupts(kind_, a.irq), 0, 0, instance});
+      const std::size_t ports = IsKind(kind_, Kind::Serial) ? 8 : 1;
+      append({model, FirstEntries(a.io, ports), rootInterrupts(kind_, a.irq), 0, 0, instance});
     }
   }
 
@@ -179,19 +182,20 @@ class Scan {
     if (QueryPciResources(kVendor, m.deviceId, board, a.lists()) != 0) return;
     a.trim();
     std::string name = m.name;
-    const bool byVersion = kind_ == 1 || kind_ == 7 || (kind_ == 3 && generation_ != kOsNt4);
+    const bool byVersion = HasSerialPorts(kind_) || (digital_ && generation_ != kOsNt4);
     if (byVersion) {
       int32_t version = 0;
       QueryPciVersion(kVendor, m.deviceId, board, &version);
       std::string found;
-      const bool known = kind_ == 3 ? catalog_.digitalModel(m.deviceId, version, found)
-                                    : catalog_.comModel(m.deviceId, version, found);
+      const bool known = digital_ ? catalog_.digitalModel(m.deviceId, version, found)
+                                  : catalog_.comModel(m.deviceId, version, found);
       if (known) name = found;
     }
     append({name, FirstEntries(a.io, 1), FirstEntries(a.irq, 1), firstOr(a.memory, -1), board, {}});
   }
 
   int32_t kind_;
+  bool digital_;  // its models are told apart by variant and driver version
   ListView list_;
   const ModelCatalog& catalog_;
   uint32_t generation_;
@@ -205,7 +209,8 @@ int32_t ScanBoards(int32_t kind, void* list, const ModelCatalog& catalog) {
   const uint32_t generation = GetOsGeneration();
   if (generation != kOsWin9x && generation != kOsNt4 && generation != kOsNt5) return kDnkBadArgument;
   ListView(kind, list).clear();
-  if (generation == kOsWin9x && kind == 7) return DnkConfigLoadListData(7, list, 0);
+  // Windows 9x keeps the COM-port driver's boards in the Plug and Play tree.
+  if (generation == kOsWin9x && IsKind(kind, Kind::ComPort)) return DnkConfigLoadListData(kind, list, 0);
   Scan scan(kind, list, catalog, generation);
   if (generation != kOsNt4) scan.roots();
   scan.pci();

@@ -20,7 +20,7 @@ using namespace tarnix;
 
 LONG WINAPI DnkConfigLoadListData(int32_t kind, void* list, int32_t) {
   if (list == nullptr) return kDnkBadArgument;
-  if (kind == 9) return LoadWdmAnalogList(list);
+  if (KeptInDeviceKeys(kind)) return LoadWdmAnalogList(list);
   if (!IsBoardListKind(kind)) return kDnkBadArgument;
   const int32_t loaded = LoadKindImage(kind);
   ImageToList(kind, KindImage(kind), list);
@@ -29,7 +29,7 @@ LONG WINAPI DnkConfigLoadListData(int32_t kind, void* list, int32_t) {
 
 LONG WINAPI DnkConfigSaveListData(int32_t kind, void* list) {
   if (list == nullptr) return kDnkBadArgument;
-  if (kind == 9) return SaveWdmAnalogList(list);
+  if (KeptInDeviceKeys(kind)) return SaveWdmAnalogList(list);
   if (!IsBoardListKind(kind)) return kDnkBadArgument;
   // Everything that could refuse the list comes before the wipe, so that a
   // refused list leaves the registry and the services as they were.

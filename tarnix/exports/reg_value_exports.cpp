@@ -6,6 +6,7 @@
 #include <tarnix.h>
 
 #include "list/board_list_view.h"
+#include "regfile/value_line.h"
 #include "registry/registry_access.h"
 #include "tables/board_models.h"
 
@@ -30,12 +31,21 @@ std::string boardKeyOf(int32_t kind, int32_t driver, int32_t group, int32_t boar
 
 bool validName(const char* name) { return name != nullptr && name[0] != '\0'; }
 
+// A value of the configuration file's kinds that the file could not carry
+// would make every later backup fail: it is refused here, where it enters.
+bool fitsConfigFile(int32_t kind, int32_t valueType, const char* name, const char* text) {
+  const xanconfig::KindInfo* info = xanconfig::kindInfo(kind);
+  if (info == nullptr || !info->inConfigFile) return true;
+  return valueType == 1 ? TextValueReadsBack(name, text) : NumberValueReadsBack(name);
+}
+
 }  // namespace
 
 LONG WINAPI DnkConfigWriteRegValue(int32_t kind, int32_t driver, int32_t group, int32_t board, int32_t valueType,
                                    const char* valueName, const char* text, int32_t value) {
   if (!validName(valueName)) return kDnkBadArgument;
   if (!((valueType == 1 && text != nullptr) || valueType == 4)) return kDnkBadArgument;
+  if (!fitsConfigFile(kind, valueType, valueName, text)) return kDnkBadArgument;
   const std::string key = boardKeyOf(kind, driver, group, board);
   if (key.empty()) return kDnkBadArgument;
   return WriteExistingRegValue(key.c_str(), valueType, valueName, text, value) == 0 ? kDnkOk : kDnkWriteFailed;

@@ -8,18 +8,22 @@
 #include <cstring>
 #include <string>
 
+#include "list/board_list_view.h"
 #include "system/system_info.h"
 
 namespace {
 
+using tarnix::Kind;
+
 // The library of each kind, in the system folder.
 struct KindLibrary {
-  int32_t kind;
+  Kind kind;
   const char* file;
 };
 constexpr KindLibrary kLibraries[] = {
-    {1, "Serdel.dll"}, {2, "Morvel.dll"}, {3, "Digdel.dll"}, {4, "Gpidel.dll"},
-    {5, "Cntdel.dll"}, {6, "Stpdel.dll"}, {9, "Halvik.dll"}, {10, "Moddel.dll"},
+    {Kind::Serial, "Serdel.dll"},  {Kind::Analog, "Morvel.dll"},  {Kind::Digital, "Digdel.dll"},
+    {Kind::Gpib, "Gpidel.dll"},    {Kind::Counter, "Cntdel.dll"}, {Kind::Stepper, "Stpdel.dll"},
+    {Kind::WdmAnalog, "Halvik.dll"}, {Kind::Module, "Moddel.dll"},
 };
 // The COM-port driver: the USB serial unit's VxD is asked first under
 // Windows 9x; NT has one driver file.
@@ -66,13 +70,13 @@ LONG WINAPI DnkConfigGetDnkVersion(int32_t kind, char* text) {  // 38
   if (text == nullptr) return kDnkBadArgument;
   if (kind == kCallingProgram) return versionOfFile(callingProgram(), text);
   const std::string folder = systemFolder() + "\\";
-  if (kind == 7) {
+  if (tarnix::IsKind(kind, Kind::ComPort)) {
     if (!tarnix::IsWin9x(tarnix::GetOsGeneration())) return versionOfFile(folder + "Drivers\\" + kComPortSys, text);
     if (versionOfFile(folder + kUsbUnitVxd, text) == kDnkOk) return kDnkOk;
     return versionOfFile(folder + kComPortVxd, text);
   }
   for (const KindLibrary& library : kLibraries) {
-    if (library.kind == kind) return versionOfFile(folder + library.file, text);
+    if (tarnix::IsKind(kind, library.kind)) return versionOfFile(folder + library.file, text);
   }
   return kDnkBadArgument;
 }

@@ -15,6 +15,21 @@ constexpr std::size_t RecordBytes(int32_t kind) {
   return k != nullptr ? k->listRecordBytes : 0;
 }
 
+// The kinds by name, for the rules that belong to one kind alone.
+using Kind = xanconfig::DnkConfigKind;
+constexpr bool IsKind(int32_t kind, Kind named) { return kind == static_cast<int32_t>(named); }
+
+// Kinds whose boards are serial ports: the serial boards and the COM-port
+// driver's.
+constexpr bool HasSerialPorts(int32_t kind) {
+  const xanconfig::KindInfo* k = xanconfig::kindInfo(kind);
+  return k != nullptr && k->serialPorts;
+}
+// Kinds kept in device keys of their own rather than under driver services.
+constexpr bool KeptInDeviceKeys(int32_t kind) {
+  const xanconfig::KindInfo* k = xanconfig::kindInfo(kind);
+  return k != nullptr && k->form == xanconfig::RegistryForm::DeviceKeys;
+}
 // Kinds whose lists carry board records with the common head.
 constexpr bool IsBoardListKind(int32_t kind) {
   const xanconfig::KindInfo* k = xanconfig::kindInfo(kind);

@@ -4,6 +4,8 @@
 
 #include <tarnix_records.h>
 
+#include "list/board_list_view.h"
+
 namespace tarnix {
 
 namespace {
@@ -138,14 +140,21 @@ constexpr FieldLink kComPort[] = {
 #undef REC
 #undef SLOT
 
-constexpr KindFieldMap kMaps[] = {
-    {kSerial, nullptr, nullptr},
-    {kAnalog, &kAnalogInterrupt, &kAnalogGroupName},
-    {kDigital, &kDigitalInterrupts, &kDigitalGroupName},
-    {kGpib, nullptr, nullptr},
-    {kCounter, nullptr, nullptr},
-    {kStepper, nullptr, nullptr},
-    {kComPort, nullptr, nullptr},
+struct KindMapRow {
+  Kind kind;
+  KindFieldMap map;
+};
+
+constexpr KindMapRow kMaps[] = {
+    {Kind::Serial, {kSerial, nullptr, nullptr}},
+    {Kind::Analog, {kAnalog, &kAnalogInterrupt, &kAnalogGroupName}},
+    {Kind::Digital, {kDigital, &kDigitalInterrupts, &kDigitalGroupName}},
+    {Kind::Gpib, {kGpib, nullptr, nullptr}},
+    {Kind::Counter, {kCounter, nullptr, nullptr}},
+    {Kind::Stepper, {kStepper, nullptr, nullptr}},
+    {Kind::ComPort, {kComPort, nullptr, nullptr}},
+    // The module series has the counter's record.
+    {Kind::Module, {kCounter, nullptr, nullptr}},
 };
 
 void copyText(char* to, std::size_t bytes, const char* from) {
@@ -168,8 +177,9 @@ void copyField(const FieldLink& link, unsigned char* to, const unsigned char* fr
 }  // namespace
 
 const KindFieldMap* FieldMapOf(int32_t kind) {
-  if (kind >= 1 && kind <= 7) return &kMaps[kind - 1];
-  if (kind == 10) return &kMaps[4];  // the module series has the counter's record
+  for (const KindMapRow& row : kMaps) {
+    if (IsKind(kind, row.kind)) return &row.map;
+  }
   return nullptr;
 }
 

@@ -1,7 +1,9 @@
 // The REGEDIT4 export: the service keys of the kinds 1 to 7 for the running
 // Windows family, then the configuration service's key, each with its whole
 // tree but for "Enum" and "Security". Lines end in "\r\n" as the format
-// wants, whatever the host's own line end.
+// wants, whatever the host's own line end. A key or value whose line the
+// import would not read back as it was fails the whole export, and nothing
+// is written: a backup must not be found unreadable only at restore time.
 #include <windows.h>
 
 #include <strings.h>
@@ -22,6 +24,12 @@ namespace {
 
 constexpr const char* kLineEnd = "\r\n";
 
+// The file as it grows; refused once a line would not read back.
+struct ExportText {
+  std::string text;
+  bool refused = false;
+};
+
 struct Key {
   HKEY value = nullptr;
   ~Key() {
@@ -35,7 +43,7 @@ bool isLeftOut(const char* subkey) {
 
 // The key's values as lines; false when the key has none at all (values of
 // other types than text and number count but are not written).
-bool valueLines(HKEY key, DWORD maxName, DWORD maxData, std::string& out) {
+bool valueLines(HKEY key, DWORD maxName, DWORD maxData, ExportText& out) {
   std::vector<char> name(maxName + 1);
   std::vector<BYTE> data(maxData + 1);
   DWORD index = 0;
@@ -53,18 +61,21 @@ bool valueLines(HKEY key, DWORD maxName, DWORD maxData, std::string& out) {
     ++index;
     const std::string_view valueName(name.data(), nameLength);
     if (type == REG_SZ) {
-      const char* text = reinterpret_cast<const char*>(data.data());
-      out += TextValueLine(valueName, std::string_view(text, strnlen(text, dataSize))) + kLineEnd;
+      const char* bytes = reinterpret_cast<const char*>(data.data());
+      const std::string_view text(bytes, strnlen(bytes, dataSize));
+      out.refused |= !TextValueReadsBack(valueName, text);
+      out.text += TextValueLine(valueName, text) + kLineEnd;
     } else if (type == REG_DWORD && dataSize == sizeof(DWORD)) {
       DWORD number = 0;
       std::memcpy(&number, data.data(), sizeof number);
-      out += NumberValueLine(valueName, number) + kLineEnd;
+      out.refused |= !NumberValueReadsBack(valueName);
+      out.text += NumberValueLine(valueName, number) + kLineEnd;
     }
   }
   return index > 0;
 }
 
-void appendTree(const std::string& path, std::string& out) {
+void appendTree(const std::string& path, ExportText& out) {
   Key key;
   if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_ALL_ACCESS, &key.value) != ERROR_SUCCESS) return;
   DWORD maxSubkey = 0;
@@ -74,9 +85,10 @@ void appendTree(const std::string& path, std::string& out) {
                        &maxData, nullptr, nullptr) != ERROR_SUCCESS) {
     return;
   }
-  std::string values;
+  ExportText values;
   if (valueLines(key.value, maxName, maxData, values)) {
-    out += "[HKEY_LOCAL_MACHINE\\" + path + "]" + kLineEnd + values + kLineEnd;
+    out.refused |= values.refused || !KeyReadsBack(path);
+    out.text += KeyLine(path) + kLineEnd + values.text + kLineEnd;
   }
   std::vector<std::string> subkeys;
   std::vector<char> name(maxSubkey + 1);
@@ -92,7 +104,7 @@ void appendTree(const std::string& path, std::string& out) {
 
 int32_t ExportConfigFile(const char* path) {
   if (path == nullptr || *path == '\0') return 1;
-  std::string out = std::string("REGEDIT4") + kLineEnd + kLineEnd;
+  ExportText out{std::string("REGEDIT4") + kLineEnd + kLineEnd};
   for (const xanconfig::KindInfo& kind : xanconfig::kKinds) {
     if (!kind.inConfigFile) continue;
     for (const xanconfig::DriverFileRow& row : SelectDriverFileTable(static_cast<int32_t>(kind.kind))) {
@@ -101,7 +113,7 @@ int32_t ExportConfigFile(const char* path) {
     }
   }
   appendTree(xanconfig::kConfigurationService.key, out);
-  return WriteWholeFile(path, out) ? 0 : 4;
+  return !out.refused && WriteWholeFile(path, out.text) ? 0 : 4;
 }
 
 }  // namespace tarnix

@@ -8,8 +8,9 @@
 // kind's list, and the object-name index is rebuilt then too.
 #include <platform/registry_transaction.h>
 
-#include <optional>
-#include <string>
+#include <string_view>
+
+#include <xan_board_config.h>
 
 #include "regfile/config_file.h"
 #include "regfile/file_bytes.h"
@@ -21,16 +22,28 @@ namespace tarnix {
 
 namespace {
 
-constexpr int32_t kFirstKind = 1;
-constexpr int32_t kLastKind = 7;
+// The kinds the file holds, in their order.
+template <typename Do>
+void forEachFileKind(Do action) {
+  for (const xanconfig::KindInfo& kind : xanconfig::kKinds) {
+    if (kind.inConfigFile) action(static_cast<int32_t>(kind.kind));
+  }
+}
 
 }  // namespace
 
 int32_t ImportConfigFile(const char* path) {
   if (path == nullptr || *path == '\0') return 1;
-  const std::optional<std::string> file = ReadWholeFile(path);
-  if (!file) return 4;
-  const ParsedConfigFile parsed = ParseConfigFile(*file);
+  // Read no further than the outcome is open: a file that is refused, or
+  // holds a refused line, changes nothing whatever follows.
+  ConfigFileParser parser;
+  const auto take = [&parser](std::string_view line) {
+    parser.take(line);
+    return !parser.settled();
+  };
+  // Room for the longest line with its "\r".
+  if (!ReadFileLines(path, kLongestLine + 1, take)) return 4;
+  const ParsedConfigFile& parsed = parser.parsed();
   if (!parsed.accepted) return 4;
   // The wipe would take the refused line's value with it.
   if (parsed.skipped) return 5;
@@ -38,10 +51,10 @@ int32_t ImportConfigFile(const char* path) {
   // as they stop waits for it. An import not kept leaves the old services,
   // and their drivers start again.
   StoppedDrivers stopped;
-  for (int32_t kind = kFirstKind; kind <= kLastKind; ++kind) StopKindServices(kind, stopped);
+  forEachFileKind([&stopped](int32_t kind) { StopKindServices(kind, stopped); });
   plat::RegistryTransaction change;
   if (change.status() != ERROR_SUCCESS) return 5;
-  for (int32_t kind = kFirstKind; kind <= kLastKind; ++kind) WipeKindRegistry(kind);
+  forEachFileKind(WipeKindRegistry);
   bool failed = false;
   for (const ConfigValueWrite& write : parsed.writes) {
     const char* text = write.type == 1 ? write.text.c_str() : nullptr;

@@ -15,7 +15,7 @@ constexpr std::string_view kTextSeparator = "\"=\"";
 constexpr std::string_view kDwordSeparator = "\"=dword:";
 constexpr std::string_view kServicesPath[] = {"SYSTEM", "CurrentControlSet", "Services"};
 constexpr std::string_view kConfigurationService = "Tarnix";
-constexpr std::size_t kLongestText = 255;  // names, paths and texts alike
+constexpr std::size_t kLongestText = kLongestConfigText;
 // The driver holds a model name in 52 bytes with its terminator, and a
 // longer one would name no model it knows.
 constexpr std::string_view kBoardName = "BoardName";
@@ -70,6 +70,8 @@ bool readHexDword(std::string_view digits, int32_t& value) {
   return true;
 }
 
+}  // namespace
+
 // The export writes a name as it is, so a name may hold double quotes,
 // backslashes and even the separator; the data after it cannot, since a
 // text's double quotes all follow a backslash and a number is eight digits.
@@ -77,7 +79,8 @@ bool readHexDword(std::string_view digits, int32_t& value) {
 // in a double quote is a text: its separator is the last double quote,
 // equals sign and double quote before that closing quote. Any other line is
 // a number: its separator is the last double quote followed by "=dword:".
-bool readValueLine(std::string_view line, ConfigValueWrite& out) {
+bool ReadValueLine(std::string_view line, ConfigValueWrite& out) {
+  if (line.find('\0') != std::string_view::npos) return false;
   const bool text = line.size() >= 2 && line.back() == '"';
   const std::string_view separator = text ? kTextSeparator : kDwordSeparator;
   const std::string_view head = text ? line.substr(0, line.size() - 1) : line;
@@ -95,8 +98,7 @@ bool readValueLine(std::string_view line, ConfigValueWrite& out) {
   return unescaped(data, out.text) && out.text.size() <= longest;
 }
 
-// The key path of a key line, empty when the line is refused.
-std::string_view keyOfLine(std::string_view line) {
+std::string_view KeyOfLine(std::string_view line) {
   if (line.size() < kRootPrefix.size() + 2 || line.back() != ']' ||
       !sameText(line.substr(0, kRootPrefix.size()), kRootPrefix)) {
     return {};
@@ -104,8 +106,6 @@ std::string_view keyOfLine(std::string_view line) {
   const std::string_view path = line.substr(kRootPrefix.size(), line.size() - kRootPrefix.size() - 1);
   return path.size() <= kLongestText && IsImportableKey(path) ? path : std::string_view{};
 }
-
-}  // namespace
 
 bool IsImportableKey(std::string_view path) {
   std::size_t index = 0;
@@ -122,39 +122,44 @@ bool IsImportableKey(std::string_view path) {
   return index >= 3;
 }
 
+void ConfigFileParser::take(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  const bool tooLong = line.size() > kLongestLine;
+  if (first_) {
+    first_ = false;
+    parsed_.accepted = !tooLong && line == kHeader;
+    return;
+  }
+  if (tooLong) {
+    parsed_.skipped = true;
+    return;
+  }
+  if (line.empty()) return;
+  if (line.front() == '[') {
+    const std::string_view path = KeyOfLine(line);
+    haveKey_ = !path.empty();
+    key_ = path;
+    if (!haveKey_) parsed_.skipped = true;
+  } else if (line.front() == '"') {
+    ConfigValueWrite write{key_, {}, 0, {}, 0};
+    if (haveKey_ && ReadValueLine(line, write)) {
+      parsed_.writes.push_back(std::move(write));
+    } else {
+      parsed_.skipped = true;
+    }
+  }
+}
+
 ParsedConfigFile ParseConfigFile(std::string_view file) {
-  ParsedConfigFile parsed;
-  bool first = true;
-  bool haveKey = false;
-  std::string key;
+  ConfigFileParser parser;
   for (std::size_t start = 0; start < file.size();) {
     std::size_t end = file.find('\n', start);
     if (end == std::string_view::npos) end = file.size();
-    std::string_view line = file.substr(start, end - start);
+    parser.take(file.substr(start, end - start));
     start = end + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    if (first) {
-      if (line != kHeader) return parsed;
-      parsed.accepted = true;
-      first = false;
-      continue;
-    }
-    if (line.empty()) continue;
-    if (line.front() == '[') {
-      const std::string_view path = keyOfLine(line);
-      haveKey = !path.empty();
-      key = path;
-      if (!haveKey) parsed.skipped = true;
-    } else if (line.front() == '"') {
-      ConfigValueWrite write{key, {}, 0, {}, 0};
-      if (haveKey && line.find('\0') == std::string_view::npos && readValueLine(line, write)) {
-        parsed.writes.push_back(std::move(write));
-      } else {
-        parsed.skipped = true;
-      }
-    }
+    if (!parser.parsed().accepted) break;
   }
-  return parsed;
+  return std::move(parser.parsed());
 }
 
 }  // namespace tarnix

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "list/board_list_view.h"
 #include "load_steps.h"
 #include "system/system_info.h"
 #include "tables/board_models.h"
@@ -35,8 +36,9 @@ Query ask(int32_t kind, int32_t busType, const BoardSlot& board, Resources& r) {
   } else if (busType == kBusPcCard) {
     // The COM-port driver keeps what the registry holds; counter and module
     // boards are asked by hardware key only under Windows 9x.
-    if (kind == 7) return Query::NotAsked;
-    if ((kind == 5 || kind == 10) && !IsWin9x(GetOsGeneration())) return Query::Failed;
+    if (IsKind(kind, Kind::ComPort)) return Query::NotAsked;
+    const bool byKeyOn9xOnly = IsKind(kind, Kind::Counter) || IsKind(kind, Kind::Module);
+    if (byKeyOn9xOnly && !IsWin9x(GetOsGeneration())) return Query::Failed;
     answer = DnkConfigGetPcmciaResource(board.hardwareKey, r.io, &r.ioCount, r.irq, &r.irqCount, r.memory,
                                         &r.memoryCount);
   } else {
@@ -57,17 +59,17 @@ void RefreshBoardResources(int32_t kind, int32_t busType, BoardSlot& board, Grou
   const bool answered = query == Query::Answered;
   const int32_t io = answered && r.ioCount > 0 ? r.io[0] : -1;
   const int32_t irq = answered && r.irqCount > 0 ? r.irq[0] : -1;
-  switch (kind) {
-    case 1:
+  switch (static_cast<Kind>(kind)) {
+    case Kind::Serial:
       board.ioAddresses[0] = io;
       board.irqNos[0] = irq;
       if (answered && r.ioCount >= 2) board.ioAddresses[1] = r.io[1];
       break;
-    case 2:
-    case 3: {
+    case Kind::Analog:
+    case Kind::Digital: {
       board.ioAddress = io;
       if (group == nullptr) break;
-      int32_t& groupIrq = kind == 2 ? group->irqNo : group->digitalIrqNos[0];
+      int32_t& groupIrq = IsKind(kind, Kind::Analog) ? group->irqNo : group->digitalIrqNos[0];
       if (!answered) {
         groupIrq = -1;
       } else if (firstOfGroup && r.irqCount > 0) {
@@ -75,7 +77,7 @@ void RefreshBoardResources(int32_t kind, int32_t busType, BoardSlot& board, Grou
       }
       break;
     }
-    case 6:
+    case Kind::Stepper:
       board.ioAddress = io;
       board.irqNos[0] = irq;
       board.irqNos[1] = -1;

@@ -30,18 +30,12 @@ constexpr const char* kSerialPowerKey = "System\\CurrentControlSet\\Services\\Vx
 constexpr const char* kSerialPowerValue = "EnablePowerManagement";
 constexpr uint32_t kSerialPowerBytes = 100;
 
-// Digital drivers in this version range keep variant models under their
-// base names.
-constexpr uint32_t kFirstVariantDriver = 202;
-constexpr uint32_t kLastVariantDriver = 241;
-
 class KindStore {
  public:
   KindStore(int32_t kind, PendingDriverStarts* pending)
       : kind_(kind), row_(*xanconfig::kindInfo(kind)), pending_(pending) {
     if (row_.variantModels) {
-      const uint32_t version = GetDriverVersion(kind);
-      digitalBaseNames_ = version >= kFirstVariantDriver && version <= kLastVariantDriver;
+      digitalBaseNames_ = KeepsVariantBaseNames(GetDriverVersion(kind));
     }
   }
 

@@ -58,6 +58,14 @@ int32_t GetBoardInfoItem(const char* model, int32_t code, void* p1, void* p2, vo
 
 // Direction 1 base name to variant name (key -1: any key), 0 back.
 void MapDigitalVariantName(int32_t key, char* name, int32_t direction);
+// The digital driver from this version on knows the renamed models: its
+// model table is the newer one.
+inline constexpr uint32_t kRenamingDigitalDriver = 202;
+// The digital driver's versions that list models by variant name while the
+// registry keeps the base name.
+constexpr bool KeepsVariantBaseNames(uint32_t digitalVersion) {
+  return digitalVersion >= kRenamingDigitalDriver && digitalVersion <= 241;
+}
 
 // Serial and COM-port rules.
 int32_t FindSerialChannelCount(const char* model);  // 0 when not found

@@ -22,10 +22,6 @@ void copyName(char* to, const char (&from)[N]) {
   to[N - 1] = '\0';
 }
 
-// The digital driver's versions whose tables list models by variant name
-// while the registry keeps the base name.
-bool mapsVariants(uint32_t digitalVersion) { return digitalVersion >= 202 && digitalVersion <= 241; }
-
 bool knownMachine(int32_t machine) { return machine == 0 || machine == 1; }
 
 // The kind's table of a known machine, the digital driver's version given.
@@ -37,7 +33,7 @@ BoardModelTable tableOf(int32_t kind, int32_t machine, uint32_t digitalVersion) 
     case 2:
       return t.analog;
     case 3:
-      return digitalVersion < 202 ? BoardModelTable(t.digitalOld) : BoardModelTable(t.digitalNew);
+      return digitalVersion < kRenamingDigitalDriver ? BoardModelTable(t.digitalOld) : BoardModelTable(t.digitalNew);
     case 4:
       return t.gpib;
     case 5:
@@ -74,7 +70,7 @@ Found findModel(const char* model, bool normalise) {
   const uint32_t digitalVersion = GetDriverVersion(static_cast<int32_t>(xanconfig::DnkConfigKind::Digital));
   char name[kModelNameBytes] = {};
   std::strcpy(name, model);
-  if (normalise && mapsVariants(digitalVersion)) MapDigitalVariantName(-1, name, 1);
+  if (normalise && KeepsVariantBaseNames(digitalVersion)) MapDigitalVariantName(-1, name, 1);
   for (const xanconfig::KindInfo& k : xanconfig::kKinds) {
     const auto kind = static_cast<int32_t>(k.kind);
     for (const BoardModelRow& row : tableOf(kind, machine, digitalVersion)) {
@@ -113,7 +109,8 @@ int32_t FindModelDriverNumber(const char* model) {
   const Found found = findModel(model, true);
   if (found.row == nullptr) return -1;
   // The stepper-motor drivers are numbered by the machine they run on.
-  return found.kind == 6 ? GetMachineType() : found.row->driverNumber;
+  const bool stepper = found.kind == static_cast<int32_t>(xanconfig::DnkConfigKind::Stepper);
+  return stepper ? GetMachineType() : found.row->driverNumber;
 }
 
 int32_t FindModelBoardType(const char* model) {

@@ -13,6 +13,7 @@
 #include "event_threads.h"
 #include "parked_worker.h"
 #include "support/fake_roads.h"
+#include "worker_kinds.h"
 
 namespace {
 
@@ -194,6 +195,30 @@ TEST_F(ParkedWorkerTest, AWorkerThatGoesByRoundsIsStoppedWithoutMutexAAndWokenFo
   EXPECT_TRUE(within([&] { return rounds.rounds.load() > before; }));
   EXPECT_EQ(EndEventThreads(record()), 0);
   EXPECT_EQ(record().AiPollThread, INVALID_HANDLE_VALUE);
+}
+
+// The input's polling thread by its own row: mutex C is -1 however the
+// thread ends, so that no stop waits on a closed mutex.
+TEST_F(ParkedWorkerTest, ThePollingThreadLeavesNoMutexCHoweverItEnds) {
+  enum class End { Fails, ClosesItsDevice };
+  struct EndingFamily final : WorkerFamily {
+    explicit EndingFamily(End e) : WorkerFamily(TraitsOf(WorkerKind::AiPoll)), end(e) {}
+    Armed arm(WorkerContext&) const override { return Armed::Failed; }
+    Fetched fetch(WorkerContext& c) const override {
+      if (end == End::Fails) return Fetched::Failed;
+      EndEventThreads(c.record);  // as a callback of its round may
+      return Fetched::Again;
+    }
+    End end;
+  };
+  for (End end : {End::Fails, End::ClosesItsDevice}) {
+    SCOPED_TRACE(static_cast<int>(end));
+    EndingFamily ending(end);
+    ASSERT_EQ(StartWorker(0, kSlotAiPoll, ending), 0);
+    ASSERT_EQ(WaitForSingleObject(record().AiPollThread, 5000), WAIT_OBJECT_0);
+    EXPECT_EQ(record().AiMutexC, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(EndEventThreads(record()), 0);
+  }
 }
 
 TEST_F(ParkedWorkerTest, EachDeviceHasItsOwnWorkerInTheSameSlot) {

@@ -121,6 +121,11 @@ LONG Fake00::handle(PlatRequest* request) {
       put<int16_t>(b, 28, state);
       return PLAT_STATUS_SUCCESS;
     }
+    case XAN_STS:
+      put<int16_t>(b, 6, state);
+      put<uint32_t>(b, 8, count);
+      put<uint16_t>(b, 12, passes);
+      break;
     case XAN_CNT_STATUS:
       put<int16_t>(b, 20, counterState);
       return PLAT_STATUS_SUCCESS;

@@ -43,7 +43,9 @@ class Fake00 {
   // DeviceIoControl itself fails for the code.
   void refuse(uint32_t offset);
   uint32_t ownerValue = 0;         // at +0 when the open answers 4
-  int16_t state = 0;               // in the answers 0x40 and 0x88
+  int16_t state = 0;               // in the answers 0x30, 0x40 and 0x88
+  uint32_t count = 0;              // at +8 of the answer 0x30
+  uint16_t passes = 0;             // at +12 of the answer 0x30
   int16_t counterState = 0;        // in the answer 0x68
   uint16_t backDataMore = 0;       // at +12 of the answer 0x80
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "acquisition/board_table.h"
 #include "core/ini_file.h"
 #include "core/toolkit.h"
 #include "core/vekmath_calls.h"
@@ -32,6 +33,16 @@ TEST(CoreBoardTable, CodesOutsideTheTableRaise) {
   EXPECT_THROW(board.DigitalFlag(35), ToolkitError);
   EXPECT_EQ(board.ChannelCount(29), 0);
   EXPECT_EQ(board.DeviceName(16), "\\\\.\\COM*");
+}
+
+// The monitor refuses a run on exactly the codes the processing library
+// serves with nothing: a family the library gains is recorded at once.
+TEST(CoreBoardTable, TheCodesThatRecordAreTheLibrarysCodesWithADevice) {
+  for (int32_t code = kFirstBoardType; code <= kLastBoardType; ++code) {
+    const vekmath::BoardGroup group = vekmath::groupOf(code);
+    EXPECT_EQ(IsRecordable(code), group != vekmath::BoardGroup::None && group != vekmath::BoardGroup::NoBackEnd)
+        << "code " << code;
+  }
 }
 
 TEST(CoreBoardTable, EveryModelNameMapsBackToItsCode) {

@@ -65,6 +65,27 @@ TEST_F(FormTest, ABoardWithoutChannelsRefusesTheRun) {
   EXPECT_FALSE(f.IsACQ());
 }
 
+// A board with no device behind it would run and write an empty file.
+TEST_F(FormTest, ABoardWithoutADeviceRefusesTheRunByName) {
+  const struct {
+    const char* board;
+    bool records;
+  } rows[] = {{"RS58-29-PCI_N", false}, {"RT47-3-PM", false}, {"WZ-9KV-TRACER", false}, {"DEBUG", true}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.board);
+    fake.calls.clear();
+    WriteInit(row.board);
+    FrmMonitor& f = Open();
+    StopAfter(1);
+    QTest::keyClick(f.txtName[0], Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(fake.CallsOf("SetupSampling").empty(), !row.records);
+    EXPECT_EQ(QDir(folder.file("CSV")).entryList(QDir::Files).size(), row.records ? 1 : 0);
+    EXPECT_EQ(f.LastMessage(), row.records ? QString() : QStringLiteral("cannot record %1: no device serves it").arg(row.board));
+    EXPECT_FALSE(f.IsACQ());
+    Close();
+  }
+}
+
 TEST_F(FormTest, ShortcutsNeedCtrlOrAlt) {
   WriteInit("DEBUG");
   FrmMonitor& f = Open();
@@ -294,6 +315,9 @@ TEST_F(FormTest, EveryRowShowsItsBoxesWholeBesideItsTrace) {
         f.rowsArea->ensureVisible(centre.x(), centre.y(), box->width() / 2 + 1, box->height() / 2 + 1);
         EXPECT_EQ(box->visibleRegion().boundingRect(), box->rect()) << "row " << i << " " << name;
       }
+      // The comment is laid over the first four columns of the last line.
+      EXPECT_EQ(f.txtコメント[i]->x(), f.txtRangeMax[i]->x()) << "row " << i;
+      EXPECT_EQ(f.txtコメント[i]->geometry().right() + 1, f.DisplayLimitB[i]->x()) << "row " << i;
       const int middle = row->mapTo(f.Picture1->parentWidget(), row->rect().center()).y() - f.Picture1->y();
       EXPECT_GE(middle, band * i) << "row " << i;
       EXPECT_LT(middle, band * (i + 1)) << "row " << i;

@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
-// The splitter is internal to the layer: built into the test itself.
+// The splitter and the process-end steps are internal to the layer: built
+// into the test itself.
 #include "kernel32/command_line.cpp"
+#include "kernel32/process_end.cpp"
 
 namespace {
 
@@ -26,6 +28,19 @@ TEST(CommandLine, SplitsByTheWindowsRules) {
       {"", {}},
   };
   for (const auto& c : cases) EXPECT_EQ(plat::splitCommandLine(c.line), c.args) << c.line;
+}
+
+std::vector<int> gEndSteps;
+
+// The end is reached by the exit's handler and by the main thread's end,
+// either first.
+TEST(ProcessEnd, StepsRunOnceInTheOrderAddedHoweverOftenTheEndIsReached) {
+  gEndSteps.clear();
+  plat::AtProcessEnd([] { gEndSteps.push_back(1); });
+  plat::AtProcessEnd([] { gEndSteps.push_back(2); });
+  plat::AtProcessEnd([] { gEndSteps.push_back(3); });
+  for (int reached = 0; reached < 3; ++reached) plat::RunProcessEndSteps();
+  EXPECT_EQ(gEndSteps, (std::vector<int>{1, 2, 3}));
 }
 
 PROCESS_INFORMATION start(const char* program, std::string line) {

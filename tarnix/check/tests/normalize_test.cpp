@@ -73,10 +73,12 @@ TEST_F(Normalize, KindRules) {
   EXPECT_EQ(com.portOption, 1);
 
   // Digital driver versions 2.02 to 2.41 know the model by its variant name.
-  World().digitalVersion = 210;
-  auto digital = ValidDigital();
-  NormalizeBoardRecord(3, &digital, kCheck);
-  EXPECT_STREQ(digital.head.boardName, "DIO-32V");
+  for (uint32_t version : {201u, 202u, 210u, 241u, 242u}) {
+    World().digitalVersion = version;
+    auto digital = ValidDigital();
+    NormalizeBoardRecord(3, &digital, kCheck);
+    EXPECT_STREQ(digital.head.boardName, version >= 202 && version <= 241 ? "DIO-32V" : "DIO-32(ISA)") << version;
+  }
 }
 
 TEST_F(Normalize, SerialPortsBeyondTheRangeAndSharedLines) {
@@ -88,16 +90,19 @@ TEST_F(Normalize, SerialPortsBeyondTheRangeAndSharedLines) {
   EXPECT_EQ(r.irqNos[2], -1);
   EXPECT_STREQ(r.comController, "16550");
 
-  // Ports of a shared controller follow the first of them with a line.
-  auto shared = ValidSerial();
+  // Ports of a shared controller follow the first of them with a line; one
+  // without a line before it keeps its 0.
   const int32_t io[4] = {0x3F8, 0x1A0, 0x1A8, 0x1B0};
-  const int32_t irq[4] = {4, 3, 9, 0};
-  std::memcpy(shared.ioAddresses, io, sizeof io);
-  std::memcpy(shared.irqNos, irq, sizeof irq);
-  NormalizeBoardRecord(1, &shared, kCheck);
-  EXPECT_EQ(shared.irqNos[0], 4);
-  EXPECT_EQ(shared.irqNos[2], 3);
-  EXPECT_EQ(shared.irqNos[3], 3);
+  const struct {
+    int32_t irq[4], shared[4];
+  } rows[] = {{{4, 3, 9, 0}, {4, 3, 3, 3}}, {{4, 0, 9, 5}, {4, 0, 9, 9}}};
+  for (const auto& row : rows) {
+    auto shared = ValidSerial();
+    std::memcpy(shared.ioAddresses, io, sizeof io);
+    std::memcpy(shared.irqNos, row.irq, sizeof row.irq);
+    NormalizeBoardRecord(1, &shared, kCheck);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(shared.irqNos[i], row.shared[i]) << "port " << i << " of " << row.irq[1];
+  }
 }
 
 TEST_F(Normalize, SerialModelWithMoreChannelsThanPortsStaysInsideTheRecord) {

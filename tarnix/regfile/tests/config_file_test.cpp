@@ -83,6 +83,7 @@ class ConfigFileTest : public ::testing::Test {
 TEST_F(ConfigFileTest, TheExportWritesTheServiceKeysThatHoldValues) {
   setNumber(service("Gpidel2"), "Start", 2);
   setText(service("Gpidel2"), "DefineDir", "C:\\a \"b\"");
+  setNumber(service("Gpidel2"), "Mask", 0xABCDEF01);
   const BYTE binary[] = {1, 2};
   set(service("Gpidel2") + "\\NoValues\\BoardNumber1", "Raw", REG_BINARY, binary, sizeof binary);
   setNumber(service("Gpidel2") + "\\ENUM", "Count", 1);
@@ -94,7 +95,8 @@ TEST_F(ConfigFileTest, TheExportWritesTheServiceKeysThatHoldValues) {
             "REGEDIT4\r\n\r\n"
             "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\Gpidel2]\r\n"
             "\"Start\"=dword:00000002\r\n"
-            "\"DefineDir\"=\"C:\\\\a \\\"b\\\"\"\r\n\r\n"
+            "\"DefineDir\"=\"C:\\\\a \\\"b\\\"\"\r\n"
+            "\"Mask\"=dword:abcdef01\r\n\r\n"
             "[HKEY_LOCAL_MACHINE\\SYSTEM\\CurrentControlSet\\Services\\Gpidel2\\NoValues\\BoardNumber1]\r\n\r\n");
 }
 

@@ -58,6 +58,9 @@ TEST(ImportParser, RefusesAFileWithoutTheHeaderAndSkipsBadLines) {
       {"a board name one too long", "REGEDIT4\r\n" + std::string(kKey) + boardName(52), true, true, 0},
       {"a board name two too long", "REGEDIT4\r\n" + std::string(kKey) + boardName(53), true, true, 0},
       {"a board name of the longest text", "REGEDIT4\r\n" + std::string(kKey) + boardName(255), true, true, 0},
+      {"a comment as long as the longest line", "REGEDIT4\r\n;" + std::string(kLongestLine - 1, 'c') + "\r\n", true,
+       false, 0},
+      {"a comment longer than the longest line", "REGEDIT4\n;" + std::string(kLongestLine, 'c') + "\n", true, true, 0},
       {"a NUL in a line", "REGEDIT4\r\n" + std::string(kKey) + std::string("\"A\"=\"a\0b\"\r\n", 12), true, true, 0},
   };
   for (const Case& c : cases) {

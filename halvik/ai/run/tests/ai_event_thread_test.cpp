@@ -123,6 +123,10 @@ TEST_F(AiEventThreadTest, AThreadThatEndedOnAFailureIsReplacedByTheNextStart) {
   HANDLE first = driver.record().EventThread[halvik::kSlotAi];
   driver.complete({.status = 21000});  // the fetch fails: the thread ends
   ASSERT_EQ(WaitForSingleObject(first, 5000), WAIT_OBJECT_0);
+  // Its objects are gone: no start or close may touch them.
+  const halvik::DeviceRecord& r = driver.record();
+  const int ai = halvik::kSlotAi;
+  for (HANDLE field : {r.MutexA[ai], r.MutexB[ai], r.DoneEvent[ai], r.AiWaitEvent}) EXPECT_EQ(field, INVALID_HANDLE_VALUE);
   start();
   EXPECT_NE(driver.record().EventThread[halvik::kSlotAi], first);
 }
