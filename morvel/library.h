@@ -39,6 +39,8 @@ struct Slot {
   std::atomic<bool> readyFailed{false};  // the board-memory thread could not arm its wait
   std::atomic<bool> run[kThreadKinds] = {};
   std::atomic<bool> ended[kThreadKinds] = {};
+  // Waits each thread has handed the driver, so a start knows its run is watched.
+  std::atomic<uint32_t> arms[kThreadKinds] = {};
   WaitBlock wait[kThreadKinds];
 
   bool open() const { return handle.load() != kFreeHandle; }

@@ -82,7 +82,9 @@ DWORD WINAPI XanBackNotifyThread(void* p) {
   HANDLE ev = makeWaitEvent();
   s.waitEvent[kBackThread].store(ev);
   while (ev != nullptr && s.run[kBackThread].load()) {
-    if (!sendWait(s, kBackThread, XAN_WAIT_BACK, ev) || !s.run[kBackThread].load()) break;
+    if (!sendWait(s, kBackThread, XAN_WAIT_BACK, ev)) break;
+    s.arms[kBackThread].fetch_add(1);
+    if (!s.run[kBackThread].load()) break;
     if (WaitForSingleObject(ev, INFINITE) == WAIT_OBJECT_0) {
       if (!s.run[kBackThread].load()) break;
       XanRequest answer;
@@ -255,22 +257,36 @@ LONG wake(Slot& s, ThreadKind k, bool signalWait) {
   return XAN_E_WAKE;
 }
 
+// Until the thread has handed the driver its wait for the run just started:
+// a stop that follows then finds the wait there to complete. A wait that
+// came only after a stop and a restart would watch the restarted run, and
+// the thread would not have parked for that restart to wake it. 1281 when
+// the thread ended (its wait refused) or did not hand it over in time.
+LONG awaitArmed(Slot& s, ThreadKind k, uint32_t armsBefore) {
+  for (DWORD ms = 0; ms < kReadyWaitMs; ++ms) {
+    if (s.arms[k].load() != armsBefore) return XAN_OK;
+    if (s.ended[k].load()) break;
+    Sleep(1);
+  }
+  return s.arms[k].load() != armsBefore ? XAN_OK : XAN_E_WAKE;
+}
+
 }  // namespace
 
 LONG startBackThreads(Slot& s, bool input) {
   reapEnded(s, kBackThread);
   reapEnded(s, kBackDataThread);
   const bool first = s.thread[kBackThread].load() == nullptr;
+  const uint32_t armsBefore = s.arms[kBackThread].load();
   if (first && !createThread(s, kBackThread, XanBackNotifyThread)) return XAN_E_THREAD;
   if (input && s.thread[kBackDataThread].load() == nullptr) {
     if (!createThread(s, kBackDataThread, XanBackDataThread)) return XAN_E_THREAD;
     if (!first) Sleep(10);
   }
-  if (first) {
-    Sleep(10);
-    return XAN_OK;
+  if (!first) {
+    if (const LONG woken = wake(s, kBackThread, false); woken != XAN_OK) return woken;
   }
-  return wake(s, kBackThread, false);
+  return awaitArmed(s, kBackThread, armsBefore);
 }
 
 LONG startBdMemThread(Slot& s) {

@@ -12,8 +12,9 @@
 namespace morvel {
 
 // Back notification thread (and, for input, the back data thread): created
-// at the first start, woken at later ones. 0, 5 (no thread) or 1281 (the
-// parked thread could not be woken).
+// at the first start, woken at later ones; returns once its wait is in the
+// driver (at most a few seconds). 0, 5 (no thread) or 1281 (the parked
+// thread could not be woken, or its wait not handed over).
 LONG startBackThreads(Slot& s, bool input);
 // Board-memory thread; returns once its wait is pending in the driver (at
 // most a few seconds): 0, 5 or 1281 (not woken, or its wait not armed).

@@ -31,37 +31,44 @@ bool isCallingThread(HANDLE thread) { return GetThreadId(thread) == GetCurrentTh
 
 bool endOne(const ThreadSlotView& slot) {
   slot.run->store(0);
-  if (isCallingThread(*slot.thread)) {
+  const HANDLE thread = load(*slot.thread);
+  if (!validHandle(thread)) return true;
+  if (isCallingThread(thread)) {
     wake(slot);
     return true;
   }
+  // A start of the slot (a callback's, an application thread's) may find
+  // the thread ended first and take its handle.
   bool ended = false;
-  for (int i = 0; i < kEndWaits && !ended; ++i) {
+  for (int i = 0; i < kEndWaits && !ended && load(*slot.thread) == thread; ++i) {
     wake(slot);
-    ended = WaitForSingleObject(*slot.thread, 1) == WAIT_OBJECT_0;
+    ended = WaitForSingleObject(thread, 1) == WAIT_OBJECT_0;
   }
+  if (!TakeThreadHandle(slot.thread, thread)) return true;
   // A thread that did not end has been told to; its handle leaves the
   // record either way, so the record can be opened afresh, and the detach
   // waits for it.
-  bool closed = true;
-  if (ended) {
-    forgetObjects(slot);
-    closed = CloseHandle(*slot.thread) != FALSE;
-  } else {
-    KeepStragglerThread(*slot.thread);
+  if (!ended) {
+    KeepStragglerThread(thread);
+    return false;
   }
-  *slot.thread = INVALID_HANDLE_VALUE;
-  return ended && closed;
+  forgetObjects(slot);
+  return CloseHandle(thread) != FALSE;
 }
 
 }  // namespace
 
+bool TakeThreadHandle(HANDLE* field, HANDLE thread) {
+  return validHandle(thread) && std::atomic_ref<HANDLE>(*field).compare_exchange_strong(
+                                    thread, INVALID_HANDLE_VALUE, std::memory_order_acq_rel);
+}
+
 bool LiveThread(HANDLE* field) {
   HANDLE thread = load(*field);
   if (!validHandle(thread)) return false;
-  if (WaitForSingleObject(thread, 0) != WAIT_OBJECT_0) return true;
-  CloseHandle(thread);
-  store(*field, INVALID_HANDLE_VALUE);
+  // A close that took and closed it meanwhile makes the wait fail: gone too.
+  if (WaitForSingleObject(thread, 0) == WAIT_TIMEOUT) return true;
+  if (TakeThreadHandle(field, thread)) CloseHandle(thread);
   return false;
 }
 
@@ -84,7 +91,7 @@ ThreadSlotView ThreadSlotOf(DeviceRecord& r, int slot) {
 LONG EndEventThreads(DeviceRecord& record) {
   LONG status = 0;
   for (const ThreadSlotView& slot : ThreadSlotsOf(record)) {
-    if (*slot.thread == INVALID_HANDLE_VALUE) continue;
+    if (!validHandle(load(*slot.thread))) continue;
     if (!endOne(slot) && status == 0) status = kStatusCloseFailed;
   }
   return status;

@@ -38,6 +38,12 @@ inline constexpr int kSlotAiPoll = kSlotCount;
 // The fields of a function slot's thread, or of kSlotAiPoll's.
 ThreadSlotView ThreadSlotOf(DeviceRecord& record, int slot);
 
+// A thread's handle belongs to its record field: whoever takes it out, only
+// while the field still holds it, closes it or hands it on, so a close that
+// ends a worker and a start that finds it ended never both close it. True
+// when this caller took it.
+bool TakeThreadHandle(HANDLE* field, HANDLE thread);
+
 // Whether the event thread in `field` still runs. One that has ended on a
 // failure (the close sets the field to -1 itself) is closed and the field
 // set to -1, so that the next start makes a new one in its place.

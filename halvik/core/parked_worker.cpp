@@ -249,8 +249,7 @@ LONG WorkerSlot::startOrWake(const WorkerFamily& family) {
         if (validHandle(h)) SetEvent(h);
       }
       WaitForSingleObject(thread, kArmWaitMs);
-      CloseHandle(thread);
-      store(*v.thread, INVALID_HANDLE_VALUE);
+      if (TakeThreadHandle(v.thread, thread)) CloseHandle(thread);
       return status;
     }
   } else {
@@ -318,9 +317,7 @@ Armed HandWait(WorkerContext& c, const WaitRequest& request) {
 }
 
 LONG StartWorker(uint16_t index, int slot, const WorkerFamily& family) {
-  WorkerSlot worker(index, slot);
-  if (!worker.meetParked(kParkWaitMs)) return kStatusWorkerBusy;
-  return worker.startOrWake(family);
+  return StartWorker(index, slot, family, [] { return LONG{0}; });
 }
 
 void Deliver(const DeviceRecord& r, int slot, const char* thread, UINT message, const char* name, int16_t channel,

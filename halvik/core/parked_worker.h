@@ -191,9 +191,22 @@ class WorkerSlot {
   bool heldB_ = false;
 };
 
-// The whole start of a family's run after its start request: meets a parked
-// worker (20002 when a live one does not park within kParkWaitMs), then
-// startOrWake.
+// The whole start of a family's run: meets a parked worker first (20002,
+// with nothing sent, when a live one does not park within kParkWaitMs), so
+// that the worker it wakes watches the run its request starts, never one
+// that request cut short under it; then sendStart, whose failure is
+// returned with the worker left parked; then startOrWake.
+template <class SendStart>
+LONG StartWorker(uint16_t index, int slot, const WorkerFamily& family, SendStart sendStart) {
+  WorkerSlot worker(index, slot);
+  if (!worker.meetParked(kParkWaitMs)) return kStatusWorkerBusy;
+  if (const LONG status = sendStart(); status != 0) {
+    worker.letParkedGo();
+    return status;
+  }
+  return worker.startOrWake(family);
+}
+// The same for a run whose start request has gone out already.
 LONG StartWorker(uint16_t index, int slot, const WorkerFamily& family);
 
 // Calls the slot's callback (never a null one) or posts to its window;

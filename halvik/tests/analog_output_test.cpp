@@ -75,11 +75,13 @@ class AnalogOutputTest : public InstalledHalvik {
   }
 
   // The device opened and set up for kSamples samples of kChannels channels.
-  short prepare(const Road& road, const std::vector<LONG>& data, LONG repeat = 1, short stopTrigger = 0) {
+  // The clock in microseconds, 1 the fastest.
+  short prepare(const Road& road, const std::vector<LONG>& data, LONG repeat = 1, short stopTrigger = 0,
+                float clock = 1.0f) {
     short id = -1;
     EXPECT_EQ(entry<decltype(&XanInit)>("XanInit")(road.name, &id), 0);
     EXPECT_EQ(entry<decltype(&XanSetAoChannels)>("XanSetAoChannels")(id, kChannels), 0);
-    EXPECT_EQ(entry<decltype(&XanSetAoSamplingClock)>("XanSetAoSamplingClock")(id, 1.0f), 0);  // the fastest
+    EXPECT_EQ(entry<decltype(&XanSetAoSamplingClock)>("XanSetAoSamplingClock")(id, clock), 0);
     EXPECT_EQ(entry<decltype(&XanSetAoRepeatTimes)>("XanSetAoRepeatTimes")(id, repeat), 0);
     EXPECT_EQ(entry<decltype(&XanSetAoStopTrigger)>("XanSetAoStopTrigger")(id, stopTrigger), 0);
     EXPECT_EQ(entry<decltype(&XanSetAoSamplingData)>("XanSetAoSamplingData")(
@@ -123,6 +125,44 @@ TEST_F(AnalogOutputTest, AKnownWaveformComesBackOnEveryRoadWithItsEventsByCallba
     ASSERT_EQ(start(id), 0);
     ASSERT_EQ(WaitForSingleObject(seen.ended, 5000), WAIT_OBJECT_0);
     EXPECT_EQ(entry<decltype(&XanStopAo)>("XanStopAo")(id), 0) << "nothing runs: no stop request, no wait";
+    EXPECT_EQ(close(id), 0);
+  }
+}
+
+// A start while the output runs waits for that run's end before it starts
+// its own, so the worker it wakes watches the new run to its end; a start
+// sent first restarted the run under the worker, which then parked at the
+// restarted run's end and was woken for a run already over.
+TEST_F(AnalogOutputTest, AStartWhileTheOutputRunsDeliversItsOwnRunToTheEnd) {
+  constexpr LONG kRepeats = 3;
+  const std::vector<LONG> data = waveform(200, kChannels);
+  for (const Road& road : kRoads) {
+    SCOPED_TRACE(road.name);
+    const short id = prepare(road, data, kRepeats, 0, 200.0f);  // 120 ms a run
+    Seen seen;
+    // Ends and starts as they came; a fetch that takes up several repeat
+    // ends may tell them as one.
+    auto endsAndStarts = [&] {
+      std::vector<std::pair<short, LONG>> got;
+      for (const auto& event : seen.taken())
+        if (event.first != AOE_RPT_END) got.push_back(event);
+      return got;
+    };
+    auto endsReach = [&](size_t n) {
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+      while (endsAndStarts().size() < 2 * n && std::chrono::steady_clock::now() < deadline) Sleep(1);
+      return endsAndStarts().size() >= 2 * n;
+    };
+    ASSERT_EQ(setCallBack(id, kStart | kRepeatEnd | kEnd, &seen), 0);
+    ASSERT_EQ(start(id), 0);
+    ASSERT_EQ(start(id), 0) << "the first run is over or still going: either way it is waited for";
+    EXPECT_TRUE(endsReach(2)) << "both runs to their ends";
+    const std::vector<std::pair<short, LONG>> both = {{AOE_START, 0}, {AOE_END, 600}, {AOE_START, 0}, {AOE_END, 600}};
+    EXPECT_EQ(endsAndStarts(), both);
+    EXPECT_EQ(entry<decltype(&XanStopAo)>("XanStopAo")(id), 0);
+    // The worker parked at the run's end: a third start is woken for its run.
+    ASSERT_EQ(start(id), 0);
+    EXPECT_TRUE(endsReach(3));
     EXPECT_EQ(close(id), 0);
   }
 }

@@ -5,6 +5,7 @@
 #include <halvik.h>
 #include <halviksim.h>
 #include <installer.h>
+#include <outside/halvikdrv.h>
 
 #include <atomic>
 #include <chrono>
@@ -148,6 +149,22 @@ TEST_F(CounterTimerTest, CountersCountPulsesAndTellOfMatchesAndTheEnd) {
     ASSERT_TRUE(within([] { return calls() == 4; }));
     EXPECT_EQ(exitDevice(id), 0);  // ends both workers while they wait
   }
+}
+
+// A start on a channel whose worker does not park in time answers busy
+// without its request: sent first, the request reset the channel at the
+// driver, dropping the end its worker had still to fetch.
+TEST_F(CounterTimerTest, AStartOnACountingChannelAnswersBusyAndSendsNothing) {
+  auto init = get<decltype(&XanInit)>("XanInit");
+  auto exitDevice = get<decltype(&XanExit)>("XanExit");
+  auto start = get<decltype(&XanStartCnt)>("XanStartCnt");
+  short id = -1;
+  ASSERT_EQ(init("HVA1", &id), 0);
+  ASSERT_EQ(start(id, 0), 0);
+  ASSERT_TRUE(halviksim::ClearRequestLog("HVA1"));
+  EXPECT_EQ(start(id, 0), 20002);
+  for (DWORD code : halviksim::RequestLog("HVA1")) EXPECT_NE(code, halvikdrv::kCntStart);
+  EXPECT_EQ(exitDevice(id), 0);
 }
 
 TEST_F(CounterTimerTest, TimersTickMeasureAndWait) {

@@ -2,6 +2,9 @@
 // which message, parking and waking, threads that ended, and the close.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "morvel_fixture.h"
 
 namespace morvel::testing {
@@ -71,6 +74,42 @@ TEST_F(NotifyTest, AStartWhoseThreadIsNotWokenLeavesNothingRunning) {
   std::vector<uint32_t> sent = fake.offsets();
   std::erase(sent, XAN_BACK_DATA);  // the data thread's, whenever it ran
   EXPECT_EQ(sent, (std::vector<uint32_t>{XAN_INP_BACK, XAN_STOP}));
+}
+
+// A start answers once its thread's wait is in the driver, created or
+// woken: a stop right after it then completes that wait. Answered before,
+// a stop and a restart could come first, the late wait watched the
+// restarted run, and the restart found the thread not parked: 1281.
+TEST_F(NotifyTest, AStartAnswersOnlyOnceItsThreadsWaitIsInTheDriver) {
+  const XanHandle h = open();
+  for (const char* start : {"creating", "waking"}) {
+    SCOPED_TRACE(start);
+    fake.hold(XAN_WAIT_BACK);
+    std::atomic<LONG> result{-1};
+    std::thread starter([&] { result.store(startBack(h)); });
+    ASSERT_TRUE(fake.heldArrived());
+    // An answer would come within a few milliseconds; none may come at all.
+    for (int ms = 0; ms < 100 && result.load() == -1; ++ms) Sleep(1);
+    EXPECT_EQ(result.load(), -1) << "answered with its thread's wait still on its way";
+    fake.release();
+    starter.join();
+    EXPECT_EQ(result.load(), XAN_OK);
+    EXPECT_EQ(fake.pending(), 1);
+    fake.state = XAN_STATE_FINISHED;
+    ASSERT_TRUE(fake.complete(XAN_WAIT_BACK));  // the run is over: the thread parks
+  }
+}
+
+// A thread whose wait the driver refuses watches nothing: the start fails
+// and stops the run it began.
+TEST_F(NotifyTest, AStartWhoseThreadCannotWaitLeavesNothingRunning) {
+  const XanHandle h = open();
+  fake.refuse(XAN_WAIT_BACK);
+  EXPECT_EQ(startBack(h), XAN_E_WAKE);
+  std::vector<uint32_t> sent = fake.offsets();
+  std::erase(sent, XAN_BACK_DATA);  // the data thread's, whenever it ran
+  std::erase(sent, XAN_WAIT_BACK);
+  EXPECT_EQ(sent.back(), XAN_STOP);
 }
 
 TEST_F(NotifyTest, AThreadEndedByAClosedBoardIsReplacedAtTheNextStart) {

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <vector>
 
 #include "event_threads.h"
@@ -32,8 +34,10 @@ class ScriptedFamily final : public WorkerFamily {
   }
   Fetched fetch(WorkerContext&) const override {
     fetches.fetch_add(1);
+    if (HANDLE h = hold.load()) WaitForSingleObject(h, 5000);  // a callback that takes its time
     return next.load();
   }
+  std::atomic<HANDLE> hold{nullptr};
   mutable std::atomic<HANDLE> event{nullptr};
   mutable std::atomic<Completion*> completion{nullptr};
   mutable std::atomic<int> fetches{0};
@@ -118,6 +122,37 @@ TEST_F(ParkedWorkerTest, AWorkerThatEndedOnAFailureIsReplacedByTheNextStart) {
   EXPECT_NE(WaitForSingleObject(thread(), 0), WAIT_OBJECT_0);
   complete(Fetched::Park);
   EXPECT_TRUE(parked());
+}
+
+// A close ending a worker (from a callback of another slot, say) and a
+// start of that slot that finds it ended first both look at its handle: one
+// closes it, the other leaves it, and the close answers 0. Each round lets
+// the worker end while both wait for that.
+TEST_F(ParkedWorkerTest, ACloseAndAStartThatFindAWorkerEndedCloseItsHandleOnce) {
+  HANDLE held = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  family.hold.store(held);
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    ResetEvent(held);
+    start();
+    const HANDLE worker = thread();
+    const int before = family.fetches.load();
+    SetEvent(family.event.load());
+    ASSERT_TRUE(within([&] { return family.fetches.load() != before; }));  // held in its fetch
+    std::atomic<LONG> closed{-1};
+    std::thread closer([&] { closed.store(EndEventThreads(record())); });
+    ASSERT_TRUE(within([&] { return record().ThreadRun[kSlot].load() == 0; }));  // the close waits for it
+    SetEvent(held);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (WaitForSingleObject(worker, 0) == WAIT_TIMEOUT && std::chrono::steady_clock::now() < deadline) {
+    }
+    slot().alive();  // as a start finds the slot
+    closer.join();
+    EXPECT_EQ(closed.load(), 0);
+    EXPECT_EQ(thread(), INVALID_HANDLE_VALUE);
+  }
+  family.hold.store(nullptr);
+  CloseHandle(held);
 }
 
 // A worker that goes by rounds has no mutex A: the stop goes out without

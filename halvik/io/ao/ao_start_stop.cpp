@@ -1,6 +1,7 @@
 // Starting and stopping the output, and the hand-shake with the device's
 // event thread around both. Every wait is bounded: a thread that does not
-// park in time makes a start busy and leaves a stop's result alone.
+// park in time makes a start busy, with nothing sent, and leaves a stop's
+// result alone.
 #include <windows.h>
 #include <outside/halvikdrv.h>
 
@@ -47,9 +48,10 @@ LONG sendStop(const DeviceRecord& r) {
   return SendCommand(r, drv::kCmdAoStop, c.data(), c.size());
 }
 
+// A run still going is waited for before the request starts the next.
 LONG start(ExportFrame& frame) {
-  if (LONG status = sendStart(frame.record(), frame.index()); status != 0) return status;
-  return StartWorker(frame.index(), kSlotAo, AoWorkerFamily());
+  return StartWorker(frame.index(), kSlotAo, AoWorkerFamily(),
+                     [&] { return sendStart(frame.record(), frame.index()); });
 }
 
 }  // namespace

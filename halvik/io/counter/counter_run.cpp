@@ -7,8 +7,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "parked_worker.h"
 #include "halvik.h"
+#include "parked_worker.h"
+#include "row_worker_start.h"
 #include "setting_rows.h"
 #include "trace_log.h"
 #include "transport.h"
@@ -151,8 +152,7 @@ DLL_EXPORT LONG WINAPI XanStartCnt(short Id, short CntChannel) {
   ExportFrame frame(kStartCnt.name);
   const short index = static_cast<short>(io::RecordIndexOf(Id));
   if (LONG status = rows::Front(frame, kStartCnt, Id, {CntChannel, index})) return status;
-  if (LONG status = rows::Send(frame, kStartCnt, {CntChannel, index})) return status;
-  return frame.end(StartWorker(frame.index(), kSlotCnt0 + CntChannel, kFamily));
+  return StartRowWorker(frame, kStartCnt, {CntChannel, index}, kSlotCnt0 + CntChannel, kFamily);
 }
 
 DLL_EXPORT LONG WINAPI XanStopCnt(short Id, short CntChannel) {

@@ -7,8 +7,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "parked_worker.h"
 #include "halvik.h"
+#include "parked_worker.h"
+#include "row_worker_start.h"
 #include "setting_rows.h"
 #include "trace_log.h"
 #include "transport.h"
@@ -142,9 +143,10 @@ DLL_EXPORT LONG WINAPI XanStartTmTimer(short Id, short TimerId, float Interval) 
   if ((bits & halvikdrv::tm::kRunning) != 0) {
     if (LONG status = stopRunning(frame, TimerId, 0)) return status;
   }
+  if (RoadOf(frame.record()) == Road::Kernel)
+    return StartRowWorker(frame, kStartRequest, {TimerId, Interval}, kSlotTm0 + TimerId, kFamily);
   if (LONG status = rows::Send(frame, kStartRequest, {TimerId, Interval})) return status;
-  if (RoadOf(frame.record()) != Road::Kernel) return frame.end(0);
-  return frame.end(StartWorker(frame.index(), kSlotTm0 + TimerId, kFamily));
+  return frame.end(0);
 }
 
 DLL_EXPORT LONG WINAPI XanStopTmTimer(short Id, short TimerId) {

@@ -80,6 +80,12 @@ LONG Fake00::handle(PlatRequest* request) {
   if (offset == XAN_INP_BD_MEM) lastStart_[XAN_BD_MEM_STATUS].assign(b, b + 24);
   if (offset == XAN_OPEN_CNT_GATE) lastStart_[XAN_WAIT_CNT].assign(b, b + 16);
 
+  if (isWait(offset) && offset == held_) {
+    held_ = 0;
+    heldArrived_ = true;
+    cv_.notify_all();
+    cv_.wait(lock, [&] { return !holding_; });
+  }
   if (isWait(offset)) {
     if (offset == XAN_WAIT_CNT && lastStart_.count(XAN_WAIT_CNT)) {
       const std::vector<unsigned char>& gate = lastStart_[XAN_WAIT_CNT];
@@ -145,6 +151,22 @@ void Fake00::cancelWait(PlatRequest* request) {
     ++g_fake->cancelled_;
   }
   PlatCompleteRequest(request, PLAT_STATUS_CANCELLED, 0);
+}
+
+void Fake00::hold(uint32_t offset) {
+  std::lock_guard<std::mutex> lock(m_);
+  held_ = offset;
+  holding_ = true;
+  heldArrived_ = false;
+}
+bool Fake00::heldArrived() {
+  std::unique_lock<std::mutex> lock(m_);
+  return cv_.wait_for(lock, std::chrono::seconds(5), [&] { return heldArrived_; });
+}
+void Fake00::release() {
+  std::lock_guard<std::mutex> lock(m_);
+  holding_ = false;
+  cv_.notify_all();
 }
 
 bool Fake00::waitsReach(uint32_t offset, int n) {

@@ -49,6 +49,12 @@ class Fake00 {
   int16_t counterState = 0;        // in the answer 0x68
   uint16_t backDataMore = 0;       // at +12 of the answer 0x80
 
+  // The next wait of the code stays in its request, as one still on its
+  // way to the driver, until release(); heldArrived waits (at most 5 s)
+  // until it is there.
+  void hold(uint32_t offset);
+  bool heldArrived();
+  void release();
   // Waits until n waits of the code have arrived in all (at most 5 s).
   bool waitsReach(uint32_t offset, int n);
   // Completes the pending wait of the code; false when none is pending.
@@ -78,6 +84,9 @@ class Fake00 {
   std::map<uint32_t, int> waitCount_;
   std::map<uint32_t, std::vector<unsigned char>> lastStart_;  // 0x08/0x24, 0x0C and 0x48
   std::vector<Logged> log_;
+  uint32_t held_ = 0;  // the code whose next wait is held; 0: none
+  bool holding_ = false;
+  bool heldArrived_ = false;
   int cancelled_ = 0;
   int files_ = 0;
 };
