@@ -63,6 +63,8 @@ class AcquisitionRun {
   bool OpenCsv(const QString& path) { return csv_.Open(path); }
   bool WriteBlock();
   void CloseCsv() { csv_.Close(); }
+  // Why the file refused the last block; empty when it did not.
+  const QString& CsvRefusal() const { return csv_.Refusal(); }
 
   // First scan of the block just read: the raw count and the converted
   // value of a channel.
@@ -74,11 +76,10 @@ class AcquisitionRun {
   // grace time, the acquisition itself is stopped, which ends the wait.
   void StopRequested() { stopClock_.start(); }
   void WatchStop(int graceMs);
-  // Stops the acquisition at once (the window closes during the run).
-  void ForceStop();
   bool StopForced() const { return stopForced_; }
 
  private:
+  void ForceStop();
   const core::VekmathCalls& Api() const { return core::VekmathInUse(); }
 
   int channels_;

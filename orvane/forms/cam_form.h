@@ -46,6 +46,9 @@ class FrmCam : public QWidget {
   // an earlier instance has it).
   void Show();
   bool KeptHidden() const { return keptHidden_; }
+  // An earlier instance of the program runs in this folder: the camera is
+  // its own, and this one records no video.
+  bool EarlierInstance() const { return earlierInstance_; }
 
   // Starts the video beside the run; the reason when it is not recorded
   // (the run goes on without it).

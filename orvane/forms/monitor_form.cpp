@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QStyle>
@@ -81,9 +82,11 @@ FrmMonitor::FrmMonitor(Options options)
     QMessageBox::warning(this, QStringLiteral("ORVANE"), text);
   };
   BuildControls();
+  drawnLeastHeight_ = leastHeight_ = Px(kMinFormHeight);
   resize(Px(15360), std::max(Px(kMinFormHeight), Px(kPanelHeight + kBottomRoom) + kRowsShownWhole * rowGrid_.RowNeeds()));
   qApp->installEventFilter(this);
   Form_Load();
+  OpenWithinScreen();
 }
 
 FrmMonitor::~FrmMonitor() { qApp->removeEventFilter(this); }
@@ -243,7 +246,6 @@ void FrmMonitor::Form_Load() {
   cam.csvName = [this] { return CSVFILENAME(); };
   cam.wait = options_.cameraWait;
   frmCam = std::make_unique<FrmCam>(std::move(cam));
-  frmCam->Show();
 }
 
 void FrmMonitor::Form_Unload() {
@@ -267,10 +269,11 @@ void FrmMonitor::closeEvent(QCloseEvent* event) {
     return;
   }
   if (IsACQ()) {
-    // The run is still on the stack: let it end its own way, then close.
+    // The run is still on the stack: it ends as a stop request ends it,
+    // with the block in progress written (a board that delivers nothing is
+    // stopped after the grace time), and then the window closes.
     closePending_ = true;
     chk終了->setCheckState(Qt::Checked);
-    if (run_) run_->ForceStop();
     event->ignore();
     return;
   }
@@ -279,8 +282,13 @@ void FrmMonitor::closeEvent(QCloseEvent* event) {
 }
 
 void FrmMonitor::Guidance(const QString& text) {
-  lastMessage_ = text;
-  setWindowTitle(QStringLiteral("ORVANE : ") + text);
+  // A caption is one line: a message of several reads whole with its lines
+  // joined.
+  QStringList lines = text.split(QRegularExpression(QStringLiteral("[\\r\\n]+")), Qt::SkipEmptyParts);
+  for (QString& line : lines) line = line.trimmed();
+  lines.removeAll(QString());
+  lastMessage_ = lines.join(QStringLiteral(" / "));
+  setWindowTitle(QStringLiteral("ORVANE : ") + lastMessage_);
 }
 
 void FrmMonitor::ClearGuidance() {
@@ -373,9 +381,9 @@ void FrmMonitor::resizeEvent(QResizeEvent* event) {
   // The plot's height as the form shows it, shared by the rows.
   rowsArea->setGeometry(0, Px(kPanelHeight), std::max(1, Px(formW - kRightRoom)),
                         std::max(1, Px(formH - kPanelHeight - kBottomRoom)));
-  if (formH < kMinFormHeight) {
+  if (height() < leastHeight_) {
     QTimer::singleShot(0, this, [this] {
-      if (Twips(height()) < kMinFormHeight) resize(width(), Px(kMinFormHeight));
+      if (height() < leastHeight_) resize(width(), leastHeight_);
     });
   }
   LayOutRows();
@@ -396,11 +404,9 @@ void FrmMonitor::LayOutRows() {
   const int plotLeft = rowsWidth + kPlotGap;
   Picture1->setGeometry(plotLeft, 0, std::max(1, width - plotLeft), spread.height);
   if (channels_ <= 0) return;  // the rows keep their heights
-  for (int i = 0; i < kRows; ++i) {
-    Picture3[i]->setGeometry(0, spread.Top(i), rowsWidth, std::max(1, spread.Height(i)));
-    // The lower limit stays at the bottom of its row.
-    DisplayLimitB[i]->move(DisplayLimitB[i]->x(), Picture3[i]->height() - DisplayLimitB[i]->height());
-  }
+  // A row's boxes stay together on its three lines, the lower limit with
+  // them: at the bottom of a tall band it stood beside the next row's name.
+  for (int i = 0; i < kRows; ++i) Picture3[i]->setGeometry(0, spread.Top(i), rowsWidth, std::max(1, spread.Height(i)));
 }
 
 }  // namespace orvane::forms

@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTextEdit>
 #include <QWidget>
@@ -52,6 +53,8 @@ class FrmMonitor : public QWidget {
     int stopGraceMs = 2000;
     // The camera form's settling wait; empty: its own.
     std::function<void()> cameraWait;
+    // The screen the form opens on; none: the primary one.
+    QScreen* screen = nullptr;
   };
 
   // Builds the form and runs its load sequence.
@@ -119,6 +122,7 @@ class FrmMonitor : public QWidget {
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -140,6 +144,11 @@ class FrmMonitor : public QWidget {
   void Form_Load();
   void Form_Unload();
   void LayOutRows();
+  // Opens the form within its screen's available area, a later instance
+  // a step down and right of the first; the camera form beside it.
+  void OpenWithinScreen();
+  void FitOnScreen();
+  void ShowCameraBeside();
   void InitDrawDefaults();
   void InitColourRecord();
   bool Form_KeyDown(int key, Qt::KeyboardModifiers mods);
@@ -171,12 +180,22 @@ class FrmMonitor : public QWidget {
   std::unique_ptr<core::DisplayScaling> idleScaling_;
   core::DisplayScaling& Scaling();
   QString lastMessage_;
+  // The least height the form keeps: its drawn minimum, or the screen's
+  // height where that is less.
+  int drawnLeastHeight_ = 0;
+  int leastHeight_ = 0;
+  // Where the form's frame opens and the size it asks for.
+  QPoint openAt_;
+  QSize openSize_;
+  bool shown_ = false;
   bool closePending_ = false;
   // Set while a run's video is being ended or the camera released: the
   // window events served then start no new run and close nothing.
   bool endingRun_ = false;
   // The run's video was started, so its end is due.
   bool videoStarted_ = false;
+  // The operator was told that an earlier monitor has the camera.
+  bool cameraInUseTold_ = false;
 };
 
 }  // namespace orvane::forms

@@ -57,10 +57,17 @@ bool FrmMonitor::StartRun(AcquisitionRun& run) {
   if (api.SetupWaveGraph) api.SetupWaveGraph(Picture1->hWnd(), &settings_, traces_.data(), 0);
   if (api.SetupWaveGraph2) api.SetupWaveGraph2(1);
   if (Failed(run.Start(), "StartSampling")) return false;
-  // The video goes beside the run; without it the run goes on.
+  // The video goes beside the run; without it the run goes on. The camera
+  // of an earlier monitor is its own: this one records nothing, touches
+  // none of the video files of the second and says so once.
   if (frmCam && IsCameraAvailable(CameraListPath(options_.programFolder.toStdString()))) {
-    videoStarted_ = true;
-    if (auto problem = frmCam->StartCAM()) Guidance(*problem);
+    if (frmCam->EarlierInstance()) {
+      if (!cameraInUseTold_) Guidance(QStringLiteral("video not recorded: the camera is in use by another monitor"));
+      cameraInUseTold_ = true;
+    } else {
+      videoStarted_ = true;
+      if (auto problem = frmCam->StartCAM()) Guidance(*problem);
+    }
   }
   // The file is made only once the board runs.
   if (!run.OpenCsv(CSVFILENAME())) {
@@ -134,7 +141,9 @@ void FrmMonitor::RunAcquisition() {
       }
       ShowLiveValues();
       if (!WriteCsvBlock()) {
-        Guidance(QStringLiteral("cannot write %1").arg(CSVFILENAME()));
+        const QString& refusal = current.CsvRefusal();
+        Guidance(QStringLiteral("cannot write %1").arg(CSVFILENAME()) +
+                 (refusal.isEmpty() ? QString() : QStringLiteral(": ") + refusal));
         failed = true;
         break;
       }

@@ -176,6 +176,18 @@ TEST_F(RunTest, AFileThatStopsTakingDataEndsTheRun) {
   EXPECT_FALSE(form->IsACQ());
 }
 
+// Another monitor of 32 channels started in the same second: its file
+// takes none of this run's blocks of 4, and the caption says why.
+TEST_F(RunTest, AFileOfTheSameSecondWithAnotherWidthTakesNoBlock) {
+  const QByteArray wide = QByteArray("1,").repeated(32) + "\r\n";
+  folder.write("CSV/20250302_090507.CSV", wide);
+  StopAfter(3);
+  form->RunAcquisition();
+  EXPECT_EQ(folder.read("CSV/20250302_090507.CSV"), wide);
+  EXPECT_EQ(form->LastMessage(), "cannot write " + CsvPath() + ": it holds blocks of 32 channels");
+  EXPECT_FALSE(form->IsACQ());
+}
+
 TEST_F(RunTest, AWriteThatFailsMidBlockLeavesOnlyWholeBlocks) {
   qsizetype block = 0;
   for (LONG s = 0; s < 1000; ++s) block += Line(s).size() + 1;
@@ -247,7 +259,7 @@ TEST_F(RunTest, ClosingDuringARunEndsItFirstAndThenUnloads) {
   };
   form->RunAcquisition();
   EXPECT_EQ(fake.CallsOf("ReadBlock").size(), 2u);  // none after the close
-  EXPECT_EQ(CsvLines().size(), 1000);               // the cut-off block is not written
+  EXPECT_EQ(CsvLines().size(), 2000);               // the block read during the close is kept
   EXPECT_FALSE(form->IsACQ());
   QTest::qWait(10);  // the close queued by the run
   EXPECT_FALSE(form->isVisible());

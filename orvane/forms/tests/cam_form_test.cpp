@@ -1,6 +1,8 @@
 // The camera form and its files, on the library's camera calls replaced.
 #include <QFile>
+#include <QScreen>
 #include <QSignalSpy>
+#include <QWindow>
 #include <QtEndian>
 #include <cstdlib>
 #include <unistd.h>
@@ -144,6 +146,69 @@ TEST_F(CamTest, ASecondInstanceClosesTheCameraItsRunOpened) {
   cam.calls.clear();
   second->Disconnect();
   EXPECT_EQ(cam.calls, (Strings{"CloseCamera", "CameraExit"}));
+}
+
+// A second monitor in the folder of the first, which has the camera: its
+// runs record no video, leave the first's files of the same second as they
+// are, and say so once.
+TEST_F(CamTest, ASecondMonitorsRunsLeaveTheCameraAndItsFilesToTheFirst) {
+  WriteInit("DEBUG");
+  cam.listText = kTwoCameras;
+  auto first = OpenCam();
+  FrmMonitor& f = Open();
+  const QString video = "CSV/20250302_090507.CSV.AVI", times = "CSV/20250302_090507.CSV.TIM";
+  folder.write(video, "the first monitor's video");
+  folder.write(times, "the first monitor's frame times");
+  cam.calls.clear();
+  Strings told;
+  fake.onReadBlock = [&](LONG) {
+    told.push_back(f.LastMessage().toStdString());
+    f.chk終了->setCheckState(Qt::Checked);
+  };
+  f.RunAcquisition();
+  f.RunAcquisition();
+  EXPECT_EQ(told, (Strings{"video not recorded: the camera is in use by another monitor", ""}));
+  EXPECT_EQ(cam.calls, Strings{});
+  EXPECT_EQ(folder.read(video), "the first monitor's video");
+  EXPECT_EQ(folder.read(times), "the first monitor's frame times");
+  EXPECT_EQ(folder.read("CSV/20250302_090507.CSV").count('\n'), 2000);
+}
+
+// The form opens whole within its screen, a screen of 1000 pixels high
+// included, and a later instance a step down and right of the first; the
+// camera's window opens over the form, beside it where the screen has room.
+TEST_F(CamTest, TheWindowsOpenWithinTheScreenAndTheCameraOverTheForm) {
+  QScreen* small = nullptr;
+  for (QScreen* s : QGuiApplication::screens())
+    if (s->availableGeometry().height() == 1000) small = s;
+  if (small == nullptr) GTEST_SKIP() << "no screen of 1000 pixels";
+  const struct {
+    QScreen* screen;
+    bool earlierInstance;
+    QPoint at;
+    bool cameraBeside;
+  } kCases[] = {{QGuiApplication::primaryScreen(), false, {0, 0}, true},
+                {small, false, {0, 0}, false},
+                {small, true, {32, 32}, false}};
+  WriteInit("DEBUG");
+  cam.listText = kTwoCameras;
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.screen->name().toStdString() + (c.earlierInstance ? " later" : " first"));
+    std::unique_ptr<FrmCam> first = c.earlierInstance ? OpenCam() : nullptr;
+    screen = c.screen;
+    FrmMonitor& f = Open();
+    const QRect area = c.screen->availableGeometry();
+    EXPECT_TRUE(area.contains(f.frameGeometry()));
+    EXPECT_EQ(f.frameGeometry().topLeft(), area.topLeft() + c.at);
+    if (!c.earlierInstance) {
+      ASSERT_TRUE(QTest::qWaitFor([&] { return f.frmCam->isVisible(); }));
+      const QRect camera = f.frmCam->frameGeometry();
+      EXPECT_TRUE(area.contains(camera));
+      EXPECT_EQ(camera.left(), c.cameraBeside ? f.frameGeometry().right() + 1 : area.right() + 1 - camera.width());
+      EXPECT_EQ(f.frmCam->windowHandle()->transientParent(), f.windowHandle());
+    }
+    Close();
+  }
 }
 
 TEST_F(CamTest, VideoThatIsNotRecordedIsReported) {

@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QSet>
 #include <QTest>
+#include <QTimer>
 #include <QtEndian>
 #include <cstdio>
 
@@ -131,6 +132,24 @@ TEST_F(CameraEndToEnd, ARunRecordsVideoAndFrameTimesThatMatchTheScans) {
   if (probed == -1) GTEST_SKIP() << "ffprobe is missing";
   EXPECT_EQ(probed, n);
 
+}
+
+// The window closed during a run: every block the run read is in the CSV
+// file, and the frame-time file stamps as many blocks as the file holds.
+TEST_F(CameraEndToEnd, AClosedWindowKeepsEveryBlockTheFrameTimesCount) {
+  QObject::connect(form->txtCnt, &QLineEdit::textChanged, form.get(), [this](const QString& t) {
+    // Lands in the wait for the next block or in the yield before it.
+    if (t.toInt() == 1) QTimer::singleShot(200, form.get(), &QWidget::close);
+  });
+  form->RunAcquisition();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !form->isVisible(); }, 10000));
+  const QByteArray tim = folder.read("CSV/20240131_235959.CSV.TIM");
+  ASSERT_GE(tim.size(), 8);
+  const int32_t m = qFromLittleEndian<int32_t>(tim.constData() + 4);
+  const long lines = folder.read("CSV/20240131_235959.CSV").count('\n');
+  EXPECT_EQ(lines % 1000, 0);
+  EXPECT_EQ(lines / 1000, m);
+  EXPECT_GE(m, 2);
 }
 
 }  // namespace

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <future>
+#include <vector>
+
 #include "csv_file.h"
 #include "support/temp_folder.h"
 
@@ -25,10 +28,60 @@ TEST(CsvFile, MakesTheFolderAndAppendsBlocks) {
   CsvFile again;
   ASSERT_TRUE(again.Open(path));
   EXPECT_TRUE(again.WriteBlock(second, 2, 1));
-  EXPECT_TRUE(again.WriteBlock(first, 1, 4));  // a larger block after a smaller one
+  EXPECT_TRUE(again.WriteBlock(first, 2, 2));  // a larger block after a smaller one
   again.Close();
   EXPECT_EQ(folder.read("CSV/20250302_090507.CSV"),
-            QByteArray("1.25,-2,\r\n3,0.5,\r\n0,1E+30,\r\n1.25,\r\n3,\r\n-2,\r\n0.5,\r\n"));
+            QByteArray("1.25,-2,\r\n3,0.5,\r\n0,1E+30,\r\n1.25,-2,\r\n3,0.5,\r\n"));
+}
+
+// Another monitor's file of the same second: blocks of its width follow
+// its own, and one of another width stays out of it.
+TEST(CsvFile, TakesOnlyBlocksOfTheWidthItHolds) {
+  const struct {
+    QByteArray held;
+    int channels;
+    const char* refusal;
+  } kCases[] = {{"", 16, ""},
+                {QByteArray("1,").repeated(16) + "\r\n", 16, ""},
+                {QByteArray("1,").repeated(32) + "\r\n", 16, "it holds blocks of 32 channels"},
+                {"1,\r\n", 32, "it holds blocks of 1 channels"},
+                {QByteArray(5000, '1'), 1, "it holds lines that are not the monitor's"}};
+  ProgramFolder folder;
+  const std::vector<float> block(32, 2.0f);
+  for (const auto& c : kCases) {
+    folder.write("CSV/x.CSV", c.held);
+    CsvFile file;
+    ASSERT_TRUE(file.Open(folder.file("CSV/x.CSV")));
+    EXPECT_EQ(file.WriteBlock(block.data(), c.channels, 1), !*c.refusal) << c.channels;
+    EXPECT_EQ(file.Refusal().toStdString(), c.refusal);
+    const QByteArray line = QByteArray("2,").repeated(c.channels) + "\r\n";
+    EXPECT_EQ(folder.read("CSV/x.CSV"), *c.refusal ? c.held : c.held + line) << c.channels;
+  }
+}
+
+// Two runs that write one file at the same time, one of 16 channels and
+// one of 32: whichever goes first keeps the file, the other is refused.
+TEST(CsvFile, WritersOfTwoWidthsAtOnceNeverMixTheirBlocks) {
+  ProgramFolder folder;
+  const QString path = folder.file("CSV/20250302_090507.CSV");
+  constexpr int kBlocks = 20, kScans = 50;
+  auto write = [&](int channels) {
+    const std::vector<float> block(static_cast<std::size_t>(channels) * kScans, 1.0f);
+    CsvFile file;
+    if (!file.Open(path)) return 0;
+    int written = 0;
+    while (written < kBlocks && file.WriteBlock(block.data(), channels, kScans)) ++written;
+    return written;
+  };
+  std::future<int> narrow = std::async(std::launch::async, write, 16);
+  std::future<int> wide = std::async(std::launch::async, write, 32);
+  const int narrowBlocks = narrow.get(), wideBlocks = wide.get();
+  ASSERT_TRUE((narrowBlocks == kBlocks) != (wideBlocks == kBlocks)) << narrowBlocks << " " << wideBlocks;
+  const int width = narrowBlocks == kBlocks ? 16 : 32;
+  QList<QByteArray> lines = folder.read("CSV/20250302_090507.CSV").split('\n');
+  lines.removeLast();
+  EXPECT_EQ(lines.size(), kBlocks * kScans);
+  for (const QByteArray& line : lines) ASSERT_EQ(line.count(','), width);
 }
 
 // Nothing to write is not a written block, and leaves the file as it was.

@@ -65,6 +65,22 @@ TEST_F(FormTest, ABoardWithoutChannelsRefusesTheRun) {
   EXPECT_FALSE(f.IsACQ());
 }
 
+// The caption is one line: a message of several shows each of them, in order.
+TEST_F(FormTest, AMessageOfSeveralLinesShowsEveryLineInTheCaption) {
+  const struct {
+    const char *text, *shown;
+  } kCases[] = {{"one line", "one line"},
+                {"エラーコード = 0x1d73\nエラー内容 = DLLがロードできません。\r\n確認してください。\n",
+                 "エラーコード = 0x1d73 / エラー内容 = DLLがロードできません。 / 確認してください。"},
+                {"\r\nfirst\r\r\n  \nlast", "first / last"}};
+  FrmMonitor& f = Open();
+  for (const auto& c : kCases) {
+    f.Guidance(QString::fromUtf8(c.text));
+    EXPECT_EQ(f.windowTitle().toStdString(), std::string("ORVANE : ") + c.shown);
+    EXPECT_EQ(f.LastMessage().toStdString(), c.shown);
+  }
+}
+
 // A board with no device behind it would run and write an empty file.
 TEST_F(FormTest, ABoardWithoutADeviceRefusesTheRunByName) {
   const struct {
@@ -223,7 +239,7 @@ TEST_F(FormTest, RowsShareThePlotHeightAndTheFormKeepsItsMinimum) {
   for (int i = 0; i < 4; ++i) {
     EXPECT_NEAR(f.Picture3[i]->height(), plot / 4.0, 1.0);
     EXPECT_NEAR(f.Picture3[i]->y(), i * plot / 4.0, 1.0);
-    EXPECT_EQ(f.DisplayLimitB[i]->geometry().bottom() + 1, f.Picture3[i]->height());
+    EXPECT_EQ(f.DisplayLimitB[i]->y(), f.txtコメント[i]->y());  // on its row's third line
   }
   // The plot lies right of the rows and reaches to 270 twips from the edge.
   const int plotLeft = f.Picture1->mapTo(&f, QPoint()).x();
@@ -283,7 +299,8 @@ TEST_F(FormTest, EveryRowShowsItsBoxesWholeBesideItsTrace) {
     const char* board;
     int channels;
     bool allShown;
-  } kCases[] = {{"DEBUG", 16, true}, {"RQE-73-58-9-CB-L", 32, false}};
+  } kCases[] = {{"NI-USB-6008-D", 4, true}, {"NI-USB-6008-S", 8, true}, {"WZ-9KV-TRACER", 9, true},
+                {"DEBUG", 16, true}, {"RQE-73-58-9-CB-L", 32, false}};
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.board);
     WriteInit(c.board);
@@ -300,6 +317,10 @@ TEST_F(FormTest, EveryRowShowsItsBoxesWholeBesideItsTrace) {
     for (int i = 0; i < c.channels; ++i) {
       QWidget* row = f.Picture3[i];
       const QList<QWidget*> pieces = row->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+      // The row's boxes stay together on its three lines, however tall its band.
+      QRect together;
+      for (QWidget* piece : pieces) together |= piece->geometry();
+      EXPECT_LE(together.height(), 3 * f.txtName[i]->height()) << "row " << i;
       for (QWidget* piece : pieces) {
         const std::string name = piece->objectName().toStdString();
         EXPECT_TRUE(row->rect().contains(piece->geometry())) << "row " << i << " " << name;
@@ -318,7 +339,7 @@ TEST_F(FormTest, EveryRowShowsItsBoxesWholeBesideItsTrace) {
       // The comment is laid over the first four columns of the last line.
       EXPECT_EQ(f.txtコメント[i]->x(), f.txtRangeMax[i]->x()) << "row " << i;
       EXPECT_EQ(f.txtコメント[i]->geometry().right() + 1, f.DisplayLimitB[i]->x()) << "row " << i;
-      const int middle = row->mapTo(f.Picture1->parentWidget(), row->rect().center()).y() - f.Picture1->y();
+      const int middle = row->mapTo(f.Picture1->parentWidget(), together.center()).y() - f.Picture1->y();
       EXPECT_GE(middle, band * i) << "row " << i;
       EXPECT_LT(middle, band * (i + 1)) << "row " << i;
     }

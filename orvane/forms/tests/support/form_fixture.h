@@ -36,6 +36,7 @@ class FormTest : public ::testing::Test {
     options.warn = [this](const QString& text) { warnings << text; };
     options.stopGraceMs = stopGraceMs;
     options.cameraWait = [this] { if (cameraWait) cameraWait(); };
+    options.screen = screen;
     form = std::make_unique<FrmMonitor>(std::move(options));
     form->show();
     QApplication::setActiveWindow(form.get());
@@ -63,6 +64,7 @@ class FormTest : public ::testing::Test {
   QStringList warnings;
   int stopGraceMs = 2000;
   std::function<void()> cameraWait;  // the camera form's settling waits
+  QScreen* screen = nullptr;         // the one the form opens on; none: the primary
   std::unique_ptr<FrmMonitor> form;
 };
 
