@@ -386,6 +386,23 @@ TEST(DllMain, AnUnloadByTheDynamicLoaderIsNoProcessEnd) {
   EXPECT_FALSE(isLoaded("modtestb"));
 }
 
+// The program's own unload runs the detach inside the dynamic loader's
+// lock: the thread the detach waits for still finds a loaded module by
+// name, and ends in time.
+TEST(DllMain, ThreadsADetachUnderTheProgramsOwnUnloadWaitsForRun) {
+  std::string path = fileNameOf(GetModuleHandleA("modtestc"));
+  path = path.substr(0, path.rfind('/')) + "/libmodtestlater.so";
+  DebugLines lines;
+  void* library = ::dlopen(path.c_str(), RTLD_NOW);
+  ASSERT_NE(library, nullptr);
+  auto startThread = reinterpret_cast<void (*)()>(::dlsym(library, "ModTestStartThread"));
+  ASSERT_NE(startThread, nullptr);
+  startThread();
+  ::dlclose(library);
+  EXPECT_EQ(lines.events(), (std::vector<std::string>{"later attach", "later started", "later detach", "later joined"}));
+  EXPECT_FALSE(isLoaded("modtestlater"));
+}
+
 TEST(DllMain, ReloadAttachesAgain) {
   DebugLines lines;
   for (int round = 0; round < 2; ++round) {
