@@ -155,7 +155,8 @@ DLL_EXPORT LONG WINAPI StartRecord(const char* videoPath, const char* secondText
 // not used. A frame the video file refused (a full disk) ends the video
 // there: the tables and the frame-time file end with the last frame the
 // file holds, and the recording's status becomes 5 unless it already told
-// a failure; a frame-time file that could not be written makes it 6 so.
+// a failure; a frame-time file that could not be written makes it 6 the
+// same way.
 DLL_EXPORT void WINAPI EndRecord(LONG keepCallback, LONG keepPreview, LONG unused);
 // No further frames are recorded until the next StartRecord.
 DLL_EXPORT void WINAPI EndRecordCAPTURE();

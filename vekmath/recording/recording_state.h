@@ -47,7 +47,7 @@ struct RecordingState {
   int32_t positions[kFrameEntries] = {};  // scans when the frame came
   double times[kFrameEntries] = {};       // the frame's media time, seconds
 
-  // Keeps the status when it already tells a failure.
+  // Makes `failure` the status unless it already tells one.
   void reportFailure(int32_t failure);
 
   // Empties the tables for a new recording.
