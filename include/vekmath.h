@@ -152,7 +152,11 @@ DLL_EXPORT LONG WINAPI StartRecord(const char* videoPath, const char* secondText
 // acquisition moved get positions counted back from 0 (100 ms of scans
 // apart), and the positions go to the frame-time file as 32-bit little-
 // endian values. A sampling period of 0 becomes 1. The third argument is
-// not used.
+// not used. A frame the video file refused (a full disk) ends the video
+// there: the tables and the frame-time file end with the last frame the
+// file holds, and the recording's status becomes 5 unless it already told
+// a failure; a frame-time file that could not be written makes it 6 the
+// same way.
 DLL_EXPORT void WINAPI EndRecord(LONG keepCallback, LONG keepPreview, LONG unused);
 // No further frames are recorded until the next StartRecord.
 DLL_EXPORT void WINAPI EndRecordCAPTURE();
@@ -169,6 +173,7 @@ DLL_EXPORT LONG WINAPI GetCaptureCounts(LONG* frames, LONG* blocks);
 // them (any may be NULL); grabbed: the sequence number of the last frame
 // served to a grab request, 0 before the first.
 DLL_EXPORT void WINAPI GetCaptureTimes(LONG* positions, LONG* blockTimes, double* frameTimes, LONG* grabbed);
-// The status of the last StartRecord's video file.
+// The status of the last recording: its video file's at StartRecord, then
+// EndRecord's failure when the start had none.
 DLL_EXPORT void WINAPI GetLastStatus(LONG* status);
 // ---- end video recording beside the acquisition

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
 
 #include "camera_list.h"
 #include "core/ini_file.h"
@@ -31,6 +32,17 @@ void SettlingWait() {
 void DeleteWhenFound(const std::string& name) {
   const std::string found = core::FindFileOnPath(name);
   if (!found.empty()) QFile::remove(QString::fromStdString(found));
+}
+
+// The library's status for a video whose file refused a frame (a full
+// disk): the file and the tables end with the last frame it took.
+constexpr LONG kVideoCutShort = 5;
+
+std::optional<QString> VideoCutShort(const core::VekmathCalls& api, int32_t framesKept) {
+  LONG status = 0;
+  if (api.GetLastStatus) api.GetLastStatus(&status);
+  if (status != kVideoCutShort) return std::nullopt;
+  return QStringLiteral("video cut short after %1 frames (%2)").arg(framesKept).arg(status);
 }
 
 }  // namespace
@@ -188,7 +200,11 @@ std::optional<QString> FrmCam::StartCAM() {
 std::optional<QString> FrmCam::EndCAM() {
   if (api_.EndRecord) api_.EndRecord(1, 1, CameraStatus);
   tables_ = ReadCaptureTables(api_);
-  std::optional<QString> problem = WriteFrameTimeFile(txtTIMFileName->text(), tables_);
+  QStringList problems;
+  for (const std::optional<QString>& problem :
+       {VideoCutShort(api_, tables_.Frames()), WriteFrameTimeFile(txtTIMFileName->text(), tables_)}) {
+    if (problem) problems << *problem;
+  }
   Wait();
   if (api_.CloseCamera) api_.CloseCamera(pbxCam->hWnd(), &CameraStatus);
   Wait();
@@ -197,7 +213,8 @@ std::optional<QString> FrmCam::EndCAM() {
   if (api_.OpenCamera)
     api_.OpenCamera(pbxCam->hWnd(), BaseFolder().c_str(), previewHeight_, previewWidth_, &CameraStatus);
   isPreviewConnected_ = true;
-  return problem;
+  if (problems.isEmpty()) return std::nullopt;
+  return problems.join(QLatin1Char('\n'));
 }
 
 void FrmCam::Disconnect() {

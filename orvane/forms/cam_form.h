@@ -54,7 +54,8 @@ class FrmCam : public QWidget {
   // (the run goes on without it).
   std::optional<QString> StartCAM();
   // Ends the video, writes the frame-time file and restarts the preview at
-  // the size the list shows; the reason when the file was not written.
+  // the size the list shows; the reasons, one a line, when the video was
+  // cut short or the file was not written.
   std::optional<QString> EndCAM();
   // Releases the camera at program end.
   void Disconnect();

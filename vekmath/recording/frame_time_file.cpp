@@ -8,7 +8,7 @@
 
 namespace vekmath {
 
-void writeFrameTimeFile(const std::string& path, const int32_t* positions, int32_t count, void (*wait)(uint32_t)) {
+bool writeFrameTimeFile(const std::string& path, const int32_t* positions, int32_t count, void (*wait)(uint32_t)) {
   std::vector<uint8_t> bytes;
   bytes.reserve(static_cast<size_t>(count > 0 ? count : 0) * 4);
   for (int32_t i = 0; i < count; ++i) {
@@ -17,9 +17,10 @@ void writeFrameTimeFile(const std::string& path, const int32_t* positions, int32
   }
   wait(100);
   // Whole or not at all: a full disk keeps the table written before.
-  plat::WriteWholeFile(path.c_str(), bytes.data(), bytes.size());
+  const bool written = plat::WriteWholeFile(path.c_str(), bytes.data(), bytes.size());
   wait(100);
   wait(100);
+  return written;
 }
 
 }  // namespace vekmath

@@ -80,14 +80,21 @@ DLL_EXPORT void WINAPI EndRecord(LONG keepCallback, LONG keepPreview, LONG) {
   cameraMarks().recording.store(0);
   rec.wait(100);
   settleFrames(rec);
-  CloseAviStream();
+  const WrittenFrames video = CloseAviStream();
   stopCamera();
   rec.wait(100);
   SamplingConfig& cfg = config();
   if (cfg.periodUs == 0) cfg.periodUs = 1;
   std::lock_guard<std::mutex> hold(rec.tables);
+  // Placed before the cut, so the frames kept carry the positions they
+  // would have had in a whole recording.
   rec.placeBeforeAcquisition(cfg.periodUs);
-  writeFrameTimeFile(rec.frameTimePath, rec.positions, rec.frameCount, rec.wait);
+  if (video.refused) {
+    rec.keepFrames(video.count);
+    rec.reportFailure(kVideoCutShort);
+  }
+  if (!writeFrameTimeFile(rec.frameTimePath, rec.positions, rec.frameCount, rec.wait))
+    rec.reportFailure(kFrameTimeFileNotWritten);
 }
 
 DLL_EXPORT void WINAPI EndRecordCAPTURE() { recordingState().captureStopped.store(1); }

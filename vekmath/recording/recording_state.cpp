@@ -18,6 +18,13 @@ int32_t saturated(int64_t v) {
 
 RecordingState& recordingState() { return libraryObject<RecordingState>(); }
 
+void RecordingState::reportFailure(int32_t failure) {
+  int32_t none = 0;
+  status.compare_exchange_strong(none, failure);
+}
+
+void RecordingState::keepFrames(int32_t frames) { frameCount = std::clamp(frames, 0, frameCount); }
+
 void RecordingState::clearTables() {
   std::memset(positions, 0, sizeof(positions));
   std::memset(times, 0, sizeof(times));

@@ -18,9 +18,15 @@ inline constexpr int32_t kFrameEntries = 2592000;
 
 inline void sleepMs(uint32_t ms) { Sleep(ms); }
 
+// The recording's failures after its start, beside the video file's open
+// results (1 to 4).
+inline constexpr int32_t kVideoCutShort = 5;             // the video file refused a frame
+inline constexpr int32_t kFrameTimeFileNotWritten = 6;  // the frame-time file could not be written
+
 struct RecordingState {
-  // The video file's result of the last StartRecord (0 to 4); apart from
-  // the acquisition's last status, which a recording never touches.
+  // The first failure of the last recording: the video file's open result
+  // (0 to 4) from StartRecord, then one of EndRecord's; apart from the
+  // acquisition's last status, which a recording never touches.
   std::atomic<int32_t> status{0};
   std::atomic<int32_t> captureStopped{0};
   std::atomic<int32_t> frameInterval{0};
@@ -41,8 +47,13 @@ struct RecordingState {
   int32_t positions[kFrameEntries] = {};  // scans when the frame came
   double times[kFrameEntries] = {};       // the frame's media time, seconds
 
+  // Makes `failure` the status unless it already tells one.
+  void reportFailure(int32_t failure);
+
   // Empties the tables for a new recording.
   void clearTables();
+  // Ends the tables after `frames` frames, when they hold more.
+  void keepFrames(int32_t frames);
   // Appends one frame stamp. Frames that saw the same position as the one
   // before are spread evenly towards the next position that differs; a run
   // of equal positions at the end keeps its value. False when the table is

@@ -30,6 +30,7 @@ struct VideoFile {
   PAVISTREAM raw = nullptr;
   PAVISTREAM compressed = nullptr;
   COMPVARS compressor{};
+  WrittenFrames written;
   // The frames still to be written, apart from `lock`, which the writes
   // hold: the callback queues while a write goes on.
   std::mutex queueLock;
@@ -54,11 +55,14 @@ void endQueue(VideoFile& v) {
 void startQueue(VideoFile& v, long frameBytes) {
   auto write = [&v](const uint8_t* pixels, long length, int32_t position) {
     std::lock_guard<std::mutex> hold(v.lock);
-    // The result is not examined: a frame the file cannot take is lost and
-    // the recording goes on.
-    if (v.compressed != nullptr) {
-      AVIStreamWrite(v.compressed, position, 1, const_cast<uint8_t*>(pixels), static_cast<LONG>(length),
-                     AVIIF_KEYFRAME, nullptr, nullptr);
+    // A frame written after a refused one would be read as its successor,
+    // and the frame times would no longer name the frames they stand for.
+    if (v.compressed == nullptr || v.written.refused) return;
+    if (AVIStreamWrite(v.compressed, position, 1, const_cast<uint8_t*>(pixels), static_cast<LONG>(length),
+                       AVIIF_KEYFRAME, nullptr, nullptr) == AVIERR_OK) {
+      ++v.written.count;
+    } else {
+      v.written.refused = true;
     }
   };
   auto queue = std::make_unique<FrameQueue>(frameBytes, queuedFramesFor(frameBytes), write);
@@ -113,6 +117,7 @@ void closeLocked(VideoFile& v) {
   if (v.file != nullptr) AVIFileRelease(v.file);
   v.compressed = v.raw = nullptr;
   v.file = nullptr;
+  v.written = WrittenFrames{};
   if (v.compressor.cbSize != 0) ICCompressorFree(&v.compressor);
   v.compressor = COMPVARS{};
 }
@@ -159,11 +164,13 @@ int32_t OpenAviStream(const char* path, const VideoFormat& format) {
   return result;
 }
 
-void CloseAviStream() {
+WrittenFrames CloseAviStream() {
   VideoFile& v = videoFile();
   endQueue(v);
   std::lock_guard<std::mutex> hold(v.lock);
+  const WrittenFrames written = v.written;
   closeLocked(v);
+  return written;
 }
 
 bool queueVideoFrame(const uint8_t* pixels, long length, int32_t position) {

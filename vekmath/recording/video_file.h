@@ -24,11 +24,22 @@ struct VideoFormat {
 // whole file opened, its frame queue is ready for queueVideoFrame.
 int32_t OpenAviStream(const char* path, const VideoFormat& format);
 
+// What the file took of the frames queued for it since it opened. The first
+// frame it refuses (a full disk, an encoder failure) ends it: none queued
+// after that one is written either, so the file holds `count` frames from
+// its start with no gap, and a reader takes the last one for the last one
+// queued before the refusal.
+struct WrittenFrames {
+  int32_t count = 0;
+  bool refused = false;
+};
+
 // Writes every queued frame, then releases the compressed stream, the raw
 // stream and the file (the file is written out here) and frees the
 // compressor settings. Nothing happens for what is not open. Must not be
-// called while an OpenVideoStream lives on the same thread.
-void CloseAviStream();
+// called while an OpenVideoStream lives on the same thread. Returns what
+// the file took (nothing for a file that was not open).
+WrittenFrames CloseAviStream();
 
 // Copies a frame of at least the format's image size for the file, to be
 // written after the frames queued before it as sample `position`; waits

@@ -315,7 +315,8 @@ TEST_F(CamTest, ARunRecordsVideoBesideItsCsvWithTheChoicesDisabled) {
 }
 
 // A failure's message goes with the next start that succeeds: during that
-// run and after it the caption shows nothing stale.
+// run and after it the caption shows nothing stale. A video the disk cut
+// short is told after its run.
 TEST_F(CamTest, AStartThatSucceedsClearsTheMessageOfAFailure) {
   WriteInit("DEBUG");
   cam.listText = kTwoCameras;
@@ -323,8 +324,11 @@ TEST_F(CamTest, AStartThatSucceedsClearsTheMessageOfAFailure) {
   const struct {
     const char* max;
     LONG videoStatus;
+    std::optional<LONG> statusAfterEnd;
     const char* message;
-  } kCases[] = {{"abc", 0, "row 4CH: calibration MAX \"abc\" is not a number"}, {"10", 4, "video not recorded (4)"}};
+  } kCases[] = {{"abc", 0, std::nullopt, "row 4CH: calibration MAX \"abc\" is not a number"},
+                {"10", 4, std::nullopt, "video not recorded (4)"},
+                {"10", 0, 5, "video cut short after 0 frames (5)"}};
   Strings seenDuringRun;
   fake.onReadBlock = [&](LONG) {
     seenDuringRun.push_back(f.LastMessage().toStdString());
@@ -333,10 +337,12 @@ TEST_F(CamTest, AStartThatSucceedsClearsTheMessageOfAFailure) {
   for (const auto& c : kCases) {
     f.txtRangeMax[3]->setText(c.max);
     cam.lastStatus = c.videoStatus;
+    cam.statusAfterEnd = c.statusAfterEnd;
     f.RunAcquisition();
     ASSERT_EQ(f.LastMessage().toStdString(), c.message);
     f.txtRangeMax[3]->setText("10");
     cam.lastStatus = 0;
+    cam.statusAfterEnd.reset();
     seenDuringRun.clear();
     f.RunAcquisition();
     EXPECT_EQ(seenDuringRun, Strings{""}) << c.message;

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "../../../platform/kernel32/tests/full_disk.h"
 #include "camera/camera_state.h"
 #include "recording/video_file.h"
 #include "support/recording_fixture.h"
@@ -53,6 +54,45 @@ TEST_F(RecordingTest, FramesAreTakenWhileTheVideoFileIsBusy) {
   GetAviFileInfo("C:\\rec.avi", &info);
   EXPECT_EQ(info.dwLength, 3u);
   EXPECT_EQ(times().size(), 3u);
+}
+
+// A disk that fills during the recording ends the video with its last
+// whole frame; the tables and the frame-time file end with it, and the
+// failure is the recording's status, as is a frame-time file that cannot
+// be written.
+TEST_F(RecordingTest, AFailedWriteEndsTheTablesWithTheVideoAndIsTheStatus) {
+  constexpr int kFrames = 60;
+  struct Case {
+    rlim_t fileBytes;  // 0: no limit
+    const char* frameTimePath;
+    LONG status;
+  };
+  const Case cases[] = {
+      {0, "C:\\rec.tim", 0},
+      {4000, "C:\\rec.tim", 5},  // room for a part of the frames
+      {0, "C:\\no\\such\\rec.tim", 6},
+  };
+  for (const Case& c : cases) {
+    StartRecord("C:\\rec.avi", "", c.frameTimePath);
+    {
+      std::unique_ptr<FullDiskAfter> full;
+      if (c.fileBytes != 0) full = std::make_unique<FullDiskAfter>(c.fileBytes);
+      for (int f = 0; f < kFrames; ++f) frameAt(100 * (f + 1), f / 30.0);
+      end();
+    }
+    LONG status = -1;
+    GetLastStatus(&status);
+    EXPECT_EQ(status, c.status) << c.frameTimePath;
+    AVIFILEINFOA info{};
+    GetAviFileInfo("C:\\rec.avi", &info);
+    const std::vector<LONG> stamped = positions();
+    EXPECT_EQ(stamped.size(), info.dwLength) << c.frameTimePath;
+    EXPECT_EQ(info.dwLength < kFrames, c.status == 5) << info.dwLength;
+    EXPECT_GT(info.dwLength, 0u);
+    if (c.status == 6) continue;
+    const std::string held = readFile(root_ + "/c/rec.tim");
+    EXPECT_EQ(held, std::string(reinterpret_cast<const char*>(stamped.data()), stamped.size() * 4));
+  }
 }
 
 class StandInConnection : public plat::camera::Connection {

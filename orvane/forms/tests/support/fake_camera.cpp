@@ -52,6 +52,7 @@ FakeCamera::FakeCamera() : kept_(core::VekmathInUse()), calls_(kept_) {
   };
   calls_.EndRecord = [](LONG keepCallback, LONG keepPreview, LONG) {
     Log("EndRecord " + std::to_string(keepCallback) + " " + std::to_string(keepPreview));
+    if (camera->statusAfterEnd) camera->lastStatus = *camera->statusAfterEnd;
   };
   calls_.GetCaptureCounts = [](LONG* frames, LONG* blocks) -> LONG {
     *frames = camera->reportedFrames;

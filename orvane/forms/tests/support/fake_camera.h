@@ -2,6 +2,7 @@
 // file it writes is the test's text, connects and recordings are logged,
 // and the capture tables are the test's.
 #pragma once
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ struct FakeCamera {
   std::string listText;  // what ListCameras writes
   std::vector<std::string> calls;
   LONG lastStatus = 0;       // GetLastStatus
+  std::optional<LONG> statusAfterEnd;  // what EndRecord makes lastStatus
   bool createVideo = true;   // StartRecord makes the video file
   LONG reportedFrames = 0, reportedBlocks = 0;
   std::vector<int32_t> positions, blockTimes;  // what GetCaptureTimes copies
