@@ -59,6 +59,7 @@ TEST_F(EndWhileRunningTest, AProgramThatEndsWithAFunctionRunningExitsCleanly) {
       {"input-bus", "exit"},
       {"output-hand-over", "thread"},
       {"counter-callback", "return"},
+      {"counter-callback-past-the-close", "exit"},
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(std::string(row.running) + " then " + row.end);
