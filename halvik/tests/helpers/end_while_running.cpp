@@ -33,6 +33,8 @@ std::atomic<bool> g_entered{false};
 // destruction of the library's own objects.
 std::atomic<bool> g_beforeDetach{false}, g_afterDetach{false};
 std::atomic<DWORD> g_callbackThread{0};
+// Found before the exit: the detach takes the library's name away.
+decltype(&XanGetDeviceInfo) g_deviceInfo = nullptr;
 
 bool within(const std::function<bool()>& done) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
@@ -52,7 +54,7 @@ void WINAPI runIntoTheExit(short, short, short, LONG, void* until) {
   g_entered = true;
   within([until] { return static_cast<std::atomic<bool>*>(until)->load(); });
   LONG buffered = 0;
-  HALVIK(XanGetDeviceInfo)("HVA-1632PE", 10016, &buffered, nullptr, nullptr);
+  g_deviceInfo("HVA-1632PE", 10016, &buffered, nullptr, nullptr);
 }
 
 // The input's worker waits in the driver for the next event of a run that
@@ -112,6 +114,7 @@ int main(int argc, char** argv) {
   });
   g_halvik = LoadLibraryA("halvik.dll");
   if (g_halvik == nullptr) return 1;
+  g_deviceInfo = HALVIK(XanGetDeviceInfo);
   // And this one before the detach, and after the objects the start makes
   // are gone.
   std::atexit([] { g_beforeDetach = true; });
