@@ -18,6 +18,8 @@
 #include <string>
 #include <thread>
 
+#include "within.h"
+
 namespace {
 
 HMODULE g_halvik = nullptr;
@@ -36,14 +38,7 @@ std::atomic<DWORD> g_callbackThread{0};
 // Found before the exit: the detach takes the library's name away.
 decltype(&XanGetDeviceInfo) g_deviceInfo = nullptr;
 
-bool within(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
+constexpr std::chrono::seconds kBound{10};
 
 void WINAPI noteEvent(short, short, short, LONG, void*) { g_entered = true; }
 
@@ -52,7 +47,7 @@ void WINAPI noteEvent(short, short, short, LONG, void*) { g_entered = true; }
 void WINAPI runIntoTheExit(short, short, short, LONG, void* until) {
   g_callbackThread = GetCurrentThreadId();
   g_entered = true;
-  within([until] { return static_cast<std::atomic<bool>*>(until)->load(); });
+  within([until] { return static_cast<std::atomic<bool>*>(until)->load(); }, kBound);
   LONG buffered = 0;
   g_deviceInfo("HVA-1632PE", 10016, &buffered, nullptr, nullptr);
 }
@@ -81,7 +76,7 @@ bool counterCallback(const char* device, std::atomic<bool>* until) {
   return HALVIK(XanInit)(device, &id) == 0 && HALVIK(XanPresetCnt)(id, 0, 0) == 0 &&
          HALVIK(XanSetCntComparisonReg)(id, 0, 1, match, 0) == 0 &&
          HALVIK(XanSetCntCallBackProc)(id, 0, runIntoTheExit, 0x10, until) == 0 && HALVIK(XanStartCnt)(id, 0) == 0 &&
-         halviksim::PulseCounter(device, 0, 3) && within([] { return g_entered.load(); });
+         halviksim::PulseCounter(device, 0, 3) && within([] { return g_entered.load(); }, kBound);
 }
 
 struct Running {
@@ -110,7 +105,7 @@ int main(int argc, char** argv) {
   std::atexit([] {
     g_afterDetach = true;
     const std::string task = "/proc/self/task/" + std::to_string(g_callbackThread.load());
-    if (g_callbackThread != 0) within([&] { return !std::filesystem::exists(task); });
+    if (g_callbackThread != 0) within([&] { return !std::filesystem::exists(task); }, kBound);
   });
   g_halvik = LoadLibraryA("halvik.dll");
   if (g_halvik == nullptr) return 1;
