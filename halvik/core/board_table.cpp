@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "library_state.h"
+
 namespace halvik {
 
 namespace {
@@ -121,9 +123,13 @@ std::vector<BoardRow> buildTable() {
 
 }  // namespace
 
+// Made at its first use, which may come after the attach: a caller's
+// callback may read it as the exit goes on.
 const std::vector<BoardRow>& BoardTable() {
-  static const std::vector<BoardRow> table = buildTable();
-  return table;
+  struct Built {
+    const std::vector<BoardRow> rows = buildTable();
+  };
+  return LibraryObject<Built>().rows;
 }
 
 const BoardRow* FindBoardRow(const char* model) {

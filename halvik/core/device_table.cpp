@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "device_record.h"
+#include "library_state.h"
 
 namespace halvik {
 
 std::deque<DeviceRecord>& DeviceTable() {
-  static std::deque<DeviceRecord> table;
-  return table;
+  return LibraryObject<std::deque<DeviceRecord>>();
 }
 
 // A library kept mapped for a thread that outlived its unload attaches

@@ -1,6 +1,8 @@
 // What the library does when a process attaches and detaches it.
 #include <halvik.h>
 
+#include <atomic>
+
 #include "cntm_close.h"
 #include "device_record.h"
 #include "event_threads.h"
@@ -16,11 +18,25 @@ namespace {
 
 constexpr DWORD kFlushPeriodMs = 1000;
 
+std::atomic<bool> g_processEnding{false};
+
+// Made at attach, so the exit destroys it after the detach, which tells
+// first whether the process ends.
+struct StateOwner {
+  LibraryState* state = new LibraryState;
+  StateOwner() = default;
+  ~StateOwner() {
+    if (!g_processEnding.load()) delete state;
+  }
+  StateOwner(const StateOwner&) = delete;
+  StateOwner& operator=(const StateOwner&) = delete;
+};
+
 }  // namespace
 
 LibraryState& Library() {
-  static LibraryState state;
-  return state;
+  static StateOwner owner;
+  return *owner.state;
 }
 
 void AttachLibrary(HMODULE module) {
@@ -44,6 +60,7 @@ void AttachLibrary(HMODULE module) {
 }
 
 void DetachLibrary(bool processEnds) {
+  if (processEnds) g_processEnding.store(true);
   // The log goes first, so that the closes below trace nothing.
   CloseDebugLog();
   for (DeviceRecord& record : DeviceTable()) {

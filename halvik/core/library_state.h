@@ -34,9 +34,10 @@ struct LibraryState {
 LibraryState& Library();
 
 // The one object of type T for the library, made at its first use. The
-// library state, made at attach, owns it, so it is freed after detach has
-// ended the workers and closed the devices that use it, and freed at all
-// when the library is unloaded.
+// library state, made at attach, owns it, so it is freed when the library
+// is unloaded, once the detach has ended the workers and closed the devices
+// that use it, and never as the process ends: a thread the detach could not
+// end (a caller's callback that outlasts the close) may still run then.
 template <typename T>
 T& LibraryObject() {
   static T* object = [] {

@@ -5,11 +5,11 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <deque>
 #include <initializer_list>
 #include <iterator>
 
 #include "event_threads.h"
+#include "per_device.h"
 #include "trace_log.h"
 #include "transport.h"
 
@@ -22,8 +22,9 @@ constexpr DWORD kPollMs = 50;
 // How long a cancelled wait is given to complete, in 1 ms rounds.
 constexpr int kSettleRounds = 1000;
 
-// What a worker's thread is started with; one per device and slot, never
-// freed, so the completion record outlives every thread that used it.
+// What a worker's thread is started with; one per device and slot, kept
+// until the detach has ended the threads, so the completion record
+// outlives every thread and every driver completion that used it.
 struct Site {
   const WorkerFamily* family = nullptr;
   uint16_t index = 0;
@@ -33,19 +34,8 @@ struct Site {
   std::atomic<bool> abandon{false};  // the start gave the thread up before it ran
 };
 
-Site& siteOf(uint16_t index, int slot) {
-  static std::deque<std::array<Site, kSlotCount + 1>> sites;  // the polling thread's too
-  static CRITICAL_SECTION lock = [] {
-    CRITICAL_SECTION c;
-    InitializeCriticalSection(&c);
-    return c;
-  }();
-  EnterCriticalSection(&lock);
-  while (sites.size() <= index) sites.emplace_back();
-  Site& s = sites[index][slot];
-  LeaveCriticalSection(&lock);
-  return s;
-}
+// The polling thread's too.
+Site& siteOf(uint16_t index, int slot) { return PerDevice<std::array<Site, kSlotCount + 1>>(index)[slot]; }
 
 bool running(const ThreadSlotView& v) { return v.run->load() == 1; }
 

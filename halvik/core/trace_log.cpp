@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "library_state.h"
 #include "trace_log_flush.h"
 #include "trace_log_header.h"
 #include "trace_log_shared.h"
@@ -34,10 +35,7 @@ struct TraceLog {
 
 std::atomic<int16_t> g_on{0};
 
-TraceLog& log() {
-  static TraceLog instance;
-  return instance;
-}
+TraceLog& log() { return LibraryObject<TraceLog>(); }
 
 TraceLogShared shared() { return TraceLogShared(log().record); }
 

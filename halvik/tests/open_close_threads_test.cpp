@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "installed_halvik.h"
+#include "within.h"
 
 namespace {
 
@@ -99,16 +100,6 @@ void closeOnce(short id) {
 }
 void WINAPI closeOnEvent(short id, short, short, LONG, void*) { closeOnce(id); }
 void WINAPI closeOnCntmEvent(LONG id, LONG, LONG, void*) { closeOnce(static_cast<short>(id)); }
-
-// Whether `done` holds at some moment within a generous bound.
-bool within(const std::function<bool()>& done) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (!done()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
 
 // The close must not wait for the thread it runs on; that thread ends once
 // the callback has returned, and the device opens and counts afresh.

@@ -23,7 +23,7 @@ struct HandOver {
   OVERLAPPED overlapped{};
   bool pending = false;
 };
-HandOver& handOverOf(uint16_t index) { return perDevice<HandOver>(index); }
+HandOver& handOverOf(uint16_t index) { return PerDevice<HandOver>(index); }
 
 
 // One event per device, named after the process and the device, so two

@@ -1,22 +1,15 @@
 #include "ao_state.h"
 
 #include <cstring>
-#include <deque>
-#include <mutex>
 
+#include "per_device.h"
 #include "transport.h"
 
 namespace halvik::aoio {
 
 namespace drv = halvikdrv;
 
-DeviceState& StateOf(uint16_t index) {
-  static std::mutex lock;
-  static std::deque<DeviceState> states;  // never shrinks: elements never move
-  std::lock_guard<std::mutex> guard(lock);
-  while (states.size() <= index) states.emplace_back();
-  return states[index];
-}
+DeviceState& StateOf(uint16_t index) { return PerDevice<DeviceState>(index); }
 
 LONG ReadStatus(const DeviceRecord& r, int32_t* bits) {
   if (RoadOf(r) == Road::Kernel) {

@@ -1,5 +1,7 @@
 // State that belongs to a device for the whole process (never to a thread),
-// so that a completion or a thread that comes late still finds it alive.
+// so that a completion or a thread that comes late still finds it alive:
+// the library's state keeps it, which the exit destroys only after the
+// detach has ended every thread and closed every device.
 #pragma once
 #include <windows.h>
 
@@ -9,12 +11,12 @@
 
 #include "library_state.h"
 
-namespace halvik::airun {
+namespace halvik {
 
 // The record of type Record for the device at table index `index`; records
 // never move once made.
 template <typename Record>
-Record& perDevice(uint16_t index) {
+Record& PerDevice(uint16_t index) {
   struct Records {
     std::mutex lock;
     std::deque<Record> records;
@@ -25,5 +27,4 @@ Record& perDevice(uint16_t index) {
   return all.records[index];
 }
 
-
-}  // namespace halvik::airun
+}  // namespace halvik
