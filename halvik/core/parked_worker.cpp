@@ -108,7 +108,7 @@ class Worker {
   }
 
   bool fail(int error) {
-    if (error != 0) trace("%s End :Error %d\r\n", traits_.thread, error);
+    if (error != 0) site_.family->traceEnd(error);
     return false;
   }
 
@@ -297,6 +297,10 @@ bool WorkerSlot::waitParked(DWORD limitMs) {
 }
 
 uint32_t WorkerSlot::arms() const { return siteOf(index_, slot_).arms.load(); }
+
+void WorkerFamily::traceEnd(int error) const {
+  if (DebugLogOn()) WriteDebugLog("%s End :Error %d\r\n", traits_.thread, error);
+}
 
 Armed HandWait(WorkerContext& c, const WaitRequest& request) {
   const DeviceRecord& r = c.record;
