@@ -1,7 +1,6 @@
 // What the library does when a process attaches and detaches it.
 #include <halvik.h>
 
-#include "cntm_close.h"
 #include "device_record.h"
 #include "event_threads.h"
 #include "library_state.h"
@@ -54,7 +53,6 @@ void DetachLibrary(bool processEnds) {
     }
     // A thread whose callback closed the device may still be returning.
     EndEventThreads(record);
-    EndCntmWorkers(record);
   }
   // Once an unload's detach returns the code may be unmapped: no thread of
   // ours may still be on its way out.
