@@ -1,5 +1,8 @@
 // XanOpen, XanOpenEx and XanClose.
+#include <platform/owned_handle.h>
+
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "board_names.h"
@@ -23,41 +26,29 @@ HANDLE openDeviceFile(unsigned deviceIndex) {
                      FILE_FLAG_OVERLAPPED, nullptr);
 }
 
-void closeAll(std::vector<HANDLE>& files) {
-  for (HANDLE f : files) CloseHandle(f);
-  files.clear();
-}
-
 // Under the lock: sends open requests on fresh device files until the driver
 // stops answering 6. Files refused with 6 stay open until the loop ends so
-// that every try gets another handle value.
+// that every try gets another handle value. Only the file of a board this
+// open owns is handed out.
 LONG openLoop(uint32_t* handleOut, uint16_t deviceIndex, uint16_t group, HANDLE& file) {
-  std::vector<HANDLE> refused;
+  std::vector<plat::OwnedHandle> refused;
   for (int tries = 0;; ++tries) {
-    file = openDeviceFile(deviceIndex);
-    *handleOut = toValue(file);
-    if (file == INVALID_HANDLE_VALUE) {
-      closeAll(refused);
-      return XAN_E_CALL;
-    }
+    plat::OwnedHandle opened(openDeviceFile(deviceIndex));
+    *handleOut = toValue(opened.get());
+    if (opened.get() == INVALID_HANDLE_VALUE) return XAN_E_CALL;
     XanRequest record{};
     record.open.handle = *handleOut;
     record.open.deviceIndex = deviceIndex;
     record.open.group = static_cast<int16_t>(group);
-    if (!sendRequest(*handleOut, XAN_OPEN, record)) {
-      CloseHandle(file);
-      closeAll(refused);
-      return XAN_E_CALL;
-    }
+    if (!sendRequest(*handleOut, XAN_OPEN, record)) return XAN_E_CALL;
     const LONG result = record.open.result;
     if (result == XAN_E_HANDLE_OWNS && tries + 1 < kOpenTries) {
-      refused.push_back(file);
+      refused.push_back(std::move(opened));
       continue;
     }
-    closeAll(refused);
-    if (result != XAN_OK) {
-      CloseHandle(file);
-      file = INVALID_HANDLE_VALUE;
+    if (result == XAN_OK) {
+      file = opened.release();
+    } else {
       *handleOut = record.open.handle;
     }
     return result;

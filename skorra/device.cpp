@@ -128,8 +128,11 @@ DLL_EXPORT HANDLE WINAPI SkOpen(const char* name) {
     s.worker.stopEvent = s.stopEvent;
     s.worker.endEvent = s.endEvent;
     s.worker.transferEvent = s.overlappedA.hEvent;
+    // The worker runs the caller's callbacks, which may outlast the close's
+    // wait: it keeps the library mapped until it has left them and ended,
+    // whatever unloads the library meanwhile.
     DWORD tid = 0;
-    s.workerThread = CreateThread(nullptr, 0, workerProc, &s.worker, 0, &tid);
+    s.workerThread = CreateThread(nullptr, 0, workerProc, &s.worker, PLAT_THREAD_HOLDS_LIBRARY, &tid);
     ok = s.workerThread != nullptr;
   }
   if (!ok) {

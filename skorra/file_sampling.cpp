@@ -4,6 +4,7 @@
 #include <memory>
 #include <new>
 
+#include <platform/owned_handle.h>
 #include <skorradev.h>
 
 #include "codes.h"
@@ -26,21 +27,6 @@ constexpr uint32_t kChunkScans = 0x80000;
 // Larger files than a 32-bit view could hold are refused.
 constexpr uint64_t kMaxFileSize = 0x7FFFFFFFu;
 constexpr size_t kCellWidth = 12;
-
-class Handle {
- public:
-  explicit Handle(HANDLE h = nullptr) : h_(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
-  ~Handle() {
-    if (h_ != nullptr) CloseHandle(h_);
-  }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  HANDLE get() const { return h_; }
-  explicit operator bool() const { return h_ != nullptr; }
-
- private:
-  HANDLE h_;
-};
 
 class View {
  public:
@@ -65,25 +51,25 @@ class View {
 class RunEvent {
  public:
   explicit RunEvent(DeviceSlot& s) : s_(s), event_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
-    if (event_ != nullptr) {
-      s_.fileSamplingEvent = event_;
-      s_.completionEvent = event_;
+    if (event_.valid()) {
+      s_.fileSamplingEvent = event_.get();
+      s_.completionEvent = event_.get();
     }
   }
+  // The slot lets go of the event before its owner closes it.
   ~RunEvent() {
-    if (event_ == nullptr) return;
-    HANDLE mine = event_;
+    if (!event_.valid()) return;
+    HANDLE mine = event_.get();
     s_.completionEvent.compare_exchange_strong(mine, nullptr);
     s_.fileSamplingEvent = nullptr;
-    CloseHandle(event_);
   }
   RunEvent(const RunEvent&) = delete;
   RunEvent& operator=(const RunEvent&) = delete;
-  HANDLE get() const { return event_; }
+  HANDLE get() const { return event_.get(); }
 
  private:
   DeviceSlot& s_;
-  HANDLE event_;
+  plat::OwnedHandle event_;
 };
 
 struct Layout {
@@ -173,11 +159,11 @@ uint32_t fileSampling(HANDLE h, const char* path, uint32_t fileMode, bool bm) {
     work.reset(new (std::nothrow) unsigned char[kChunkScans * scanBytes]);
     if (!work) return SK_E_NO_RESOURCES;
   }
-  Handle file(CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                          CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file) return SK_E_DATA_FILE;
-  Handle mapping(CreateFileMappingA(file.get(), nullptr, PAGE_READWRITE, static_cast<DWORD>(fileSize >> 32),
-                                    static_cast<DWORD>(fileSize), nullptr));
+  const plat::OwnedHandle file(CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                           nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) return SK_E_DATA_FILE;
+  const plat::OwnedHandle mapping(CreateFileMappingA(
+      file.get(), nullptr, PAGE_READWRITE, static_cast<DWORD>(fileSize >> 32), static_cast<DWORD>(fileSize), nullptr));
   View view(mapping.get(), fileSize);
   if (view.data() == nullptr) return SK_E_DATA_FILE;
   for (uint64_t off = 0; off < fileSize; off += 4096) view.data()[off] = 0;

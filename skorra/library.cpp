@@ -1,5 +1,7 @@
 #include "library.h"
 
+#include <new>
+
 namespace skorra {
 
 Library::Library() {
@@ -9,8 +11,12 @@ Library::Library() {
   if (GetVersionExA(&version)) nt = (version.dwPlatformId - 1) == 1;
 }
 
+// Built in static storage and never destroyed: the detach at exit still
+// walks it after the exit's handlers, and an unload takes it with the
+// library's mapping, where a heap object would be left behind.
 Library& library() {
-  static Library* instance = new Library();
+  alignas(Library) static unsigned char storage[sizeof(Library)];
+  static Library* const instance = new (storage) Library;
   return *instance;
 }
 

@@ -90,7 +90,7 @@ struct Library {
 };
 
 // The one instance; made on first use and never destroyed, so the detach
-// can still walk it.
+// can still walk it. It goes with the library's mapping.
 Library& library();
 
 // Device number 1..255 of a handle, -1 when none matches.

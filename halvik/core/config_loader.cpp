@@ -1,6 +1,7 @@
 // XanLoadConfig: a stored configuration applied to an open device through
 // the library's own setters, in a fixed order; the first setter that fails
 // ends the load with its status.
+#include <platform/owned_handle.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -333,6 +334,15 @@ bool namesTheSchema(xml_node root) {
   return uri.size() >= kSchemaEnd.size() && uri.substr(uri.size() - kSchemaEnd.size()) == kSchemaEnd;
 }
 
+// False when the file cannot be opened or read whole.
+bool readWhole(const char* path, std::string& text) {
+  const plat::OwnedHandle file(CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!file.valid()) return false;
+  text.resize(GetFileSize(file.get(), nullptr));
+  DWORD got = 0;
+  return ReadFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &got, nullptr) && got == text.size();
+}
+
 }  // namespace
 }  // namespace halvik
 
@@ -346,13 +356,8 @@ DLL_EXPORT LONG WINAPI XanLoadConfig(short Id, const char* FileName) {
   // The file is read and parsed whole before anything is applied, so a
   // malformed file changes nothing.
   pugi::xml_document document;
-  HANDLE file = CreateFileA(FileName, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return kNoConfigFile;
-  std::string text(GetFileSize(file, nullptr), '\0');
-  DWORD got = 0;
-  const BOOL read = ReadFile(file, text.data(), static_cast<DWORD>(text.size()), &got, nullptr);
-  CloseHandle(file);
-  if (!read || got != text.size()) return kNoConfigFile;
+  std::string text;
+  if (!readWhole(FileName, text)) return kNoConfigFile;
   if (!document.load_buffer(text.data(), text.size())) return kNoConfigFile;
   xml_node root = document.document_element();
   if (!root || !namesTheSchema(root)) return kNoRootElement;

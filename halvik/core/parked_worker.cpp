@@ -1,5 +1,7 @@
 #include "parked_worker.h"
 
+#include <platform/owned_handle.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -8,7 +10,6 @@
 #include <iterator>
 
 #include "event_threads.h"
-#include "owned_handle.h"
 #include "settle_wait.h"
 #include "trace_log.h"
 #include "transport.h"
@@ -169,7 +170,7 @@ class Worker {
   DeviceRecord& r_;
   ThreadSlotView v_;
   WorkerContext c_;
-  OwnedHandle a_, b_, io_, wake_;  // closed as the worker's body ends
+  plat::OwnedHandle a_, b_, io_, wake_;  // closed as the worker's body ends
 };
 
 DWORD WINAPI workerMain(void* param) {

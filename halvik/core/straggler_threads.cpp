@@ -1,5 +1,7 @@
 #include "straggler_threads.h"
 
+#include <platform/owned_handle.h>
+
 #include <mutex>
 #include <vector>
 
@@ -13,7 +15,7 @@ constexpr DWORD kStragglerWaitMs = 10'000;
 
 struct Stragglers {
   std::mutex lock;
-  std::vector<HANDLE> threads;
+  std::vector<plat::OwnedHandle> threads;
 };
 Stragglers& stragglers() { return LibraryObject<Stragglers>(); }
 
@@ -22,22 +24,21 @@ Stragglers& stragglers() { return LibraryObject<Stragglers>(); }
 void KeepStragglerThread(HANDLE thread) {
   if (thread == nullptr || thread == INVALID_HANDLE_VALUE) return;
   std::lock_guard<std::mutex> guard(stragglers().lock);
-  stragglers().threads.push_back(thread);
+  stragglers().threads.emplace_back(thread);
 }
 
 void AwaitStragglerThreads() {
-  std::vector<HANDLE> threads;
+  std::vector<plat::OwnedHandle> threads;
   {
     std::lock_guard<std::mutex> guard(stragglers().lock);
     threads.swap(stragglers().threads);
   }
   const DWORD start = GetTickCount();
-  for (HANDLE thread : threads) {
+  for (const plat::OwnedHandle& thread : threads) {
     const DWORD spent = GetTickCount() - start;
-    if (GetThreadId(thread) != GetCurrentThreadId()) {
-      WaitForSingleObject(thread, spent < kStragglerWaitMs ? kStragglerWaitMs - spent : 0);
+    if (GetThreadId(thread.get()) != GetCurrentThreadId()) {
+      WaitForSingleObject(thread.get(), spent < kStragglerWaitMs ? kStragglerWaitMs - spent : 0);
     }
-    CloseHandle(thread);
   }
 }
 

@@ -1,5 +1,6 @@
 // The thread that writes the trace log's view to disk every period.
 #pragma once
+#include <platform/owned_handle.h>
 #include <windows.h>
 
 #include <atomic>
@@ -17,7 +18,7 @@ class TraceFlushThread {
   bool start(FlushFn flush, DWORD periodMs);
   // Clears the run flag, wakes the thread and waits for it up to 10 s.
   void stop();
-  bool running() const { return thread_ != nullptr; }
+  bool running() const { return thread_.valid(); }
 
  private:
   static DWORD WINAPI run(LPVOID self);
@@ -25,8 +26,8 @@ class TraceFlushThread {
   FlushFn flush_ = nullptr;
   DWORD period_ = 1000;
   std::atomic<int16_t> runFlag_{0};
-  HANDLE wake_ = nullptr;
-  HANDLE thread_ = nullptr;
+  plat::OwnedHandle wake_;
+  plat::OwnedHandle thread_;
 };
 
 }  // namespace halvik

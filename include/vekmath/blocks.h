@@ -19,7 +19,10 @@ static_assert(sizeof(RawBlockSample) == 2, "RawBlock samples are 16 bits");
 // running, or for a NULL buffer). A reader so late that the acquisition
 // overwrote scans it had not read gets 30002 (kept as the last status until
 // the next SetupSampling) instead of them; the blocks read before are whole.
-// Either output may be NULL.
+// A triggered block whose device reports that it lost scans (an overflow of
+// its memory, a clock or conversion error) is not handed out either: 30000
+// with the device's text, kept as the last status. Either output may be
+// NULL.
 DLL_EXPORT LONG WINAPI ReadBlock(SHORT* buffer, LONG scans, LONG* running, LONG* status);
 
 // A single-shot read of 1000 samples of channel 1 on board "SKORRA1" (the

@@ -96,9 +96,11 @@ class Engine {
   double ascentUnits_ = 0, descentUnits_ = 0, xUnits_ = 0;
 };
 
+// Lives through static destruction, as the objects table does: text may
+// still be drawn while the process ends.
 Engine& engine() {
-  static Engine e;
-  return e;
+  static auto* e = new Engine;
+  return *e;
 }
 
 constexpr FT_Int32 kLoad = FT_LOAD_TARGET_MONO;

@@ -107,9 +107,11 @@ class Table {
   uint32_t next_ = kFirstHandle;
 };
 
+// Lives through static destruction: a detach at exit releases its
+// contexts and pens, and a library's thread may still draw meanwhile.
 Table& table() {
-  static Table t;
-  return t;
+  static auto* t = new Table;
+  return *t;
 }
 
 // Drawing calls come in long runs on one context from one thread; the last

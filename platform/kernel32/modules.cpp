@@ -25,15 +25,48 @@ std::recursive_mutex& loaderLock() {
 struct NameMatch {
   const std::string* file;
   std::vector<std::string> paths;
+  std::vector<const void*> addresses;  // one inside each, beside its path
 };
+
+// The start of the object's first loaded segment.
+const void* firstLoadedAddress(const dl_phdr_info* info) {
+  for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
+    if (info->dlpi_phdr[i].p_type == PT_LOAD) return reinterpret_cast<const void*>(info->dlpi_addr + info->dlpi_phdr[i].p_vaddr);
+  }
+  return nullptr;
+}
 
 int collectNamed(dl_phdr_info* info, size_t, void* data) {
   auto* match = static_cast<NameMatch*>(data);
   const char* name = info->dlpi_name;
   if (name == nullptr || *name == '\0') return 0;
   const char* slash = std::strrchr(name, '/');
-  if (*match->file == (slash != nullptr ? slash + 1 : name)) match->paths.emplace_back(name);
+  if (*match->file != (slash != nullptr ? slash + 1 : name)) return 0;
+  match->paths.emplace_back(name);
+  match->addresses.push_back(firstLoadedAddress(info));
   return 0;
+}
+
+// The loaded object an address lies in, looked up without the dynamic
+// loader's lock.
+void* objectAt(const void* address) {
+  dl_find_object found{};
+  if (address == nullptr || _dl_find_object(const_cast<void*>(address), &found) != 0) return nullptr;
+  return found.dlfo_link_map;
+}
+
+// The loaded object of a library of that name, or nullptr. It needs no
+// lock of the dynamic loader, which an unload by the program holds while
+// its detach waits for the very thread that asks.
+void* loadedObject(const std::string& stem) {
+  if (plat::isSystemStem(stem)) return objectAt(reinterpret_cast<const void*>(&GetModuleHandleA));
+  std::string file = plat::libraryFileName(stem);
+  NameMatch match{&file, {}, {}};
+  dl_iterate_phdr(collectNamed, &match);
+  for (const void* address : match.addresses) {
+    if (void* object = objectAt(address)) return object;
+  }
+  return nullptr;
 }
 
 // As on Windows, a library of that name that is already loaded is used,
@@ -43,7 +76,7 @@ void* openLoaded(const std::string& stem) {
     return dlopen(plat::platformLibraryPath().c_str(), RTLD_NOW | RTLD_NOLOAD);
   }
   std::string file = plat::libraryFileName(stem);
-  NameMatch match{&file, {}};
+  NameMatch match{&file, {}, {}};
   // The loader's list is walked under its lock; open the finds afterwards.
   dl_iterate_phdr(collectNamed, &match);
   for (const std::string& path : match.paths) {
@@ -156,14 +189,12 @@ PLATFORM_API BOOL WINAPI FreeLibrary(HMODULE hLibModule) {
 PLATFORM_API HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName) {
   if (lpModuleName == nullptr) return plat::toModuleHandle(plat::programModule());
   std::string stem = plat::moduleStem(lpModuleName);
-  void* handle = stem.empty() ? nullptr : openLoaded(stem);
-  if (handle == nullptr) {
+  void* object = stem.empty() ? nullptr : loadedObject(stem);
+  if (object == nullptr) {
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
   }
-  uint32_t value = plat::moduleForObject(plat::objectOfHandle(handle));
-  dlclose(handle);
-  return plat::toModuleHandle(value);
+  return plat::toModuleHandle(plat::moduleForObject(object));
 }
 
 PLATFORM_API BOOL WINAPI GetModuleHandleExA(DWORD dwFlags, LPCSTR lpModuleName, HMODULE* phModule) {

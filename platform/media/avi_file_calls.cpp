@@ -8,13 +8,15 @@
 
 namespace plat::avi {
 
+// Both live through static destruction: a recording's writer thread and a
+// detach at exit still write and release their streams.
 LiveObjects<IAVIFile>& liveFiles() {
-  static LiveObjects<IAVIFile> files;
-  return files;
+  static auto* files = new LiveObjects<IAVIFile>;
+  return *files;
 }
 LiveObjects<IAVIStream>& liveStreams() {
-  static LiveObjects<IAVIStream> streams;
-  return streams;
+  static auto* streams = new LiveObjects<IAVIStream>;
+  return *streams;
 }
 
 namespace {

@@ -7,9 +7,10 @@
 
 namespace plat::avi {
 
+// Lives through static destruction, as the files and streams do.
 LiveObjects<IGetFrame>& liveFrames() {
-  static LiveObjects<IGetFrame> frames;
-  return frames;
+  static auto* frames = new LiveObjects<IGetFrame>;
+  return *frames;
 }
 
 namespace {

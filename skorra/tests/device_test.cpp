@@ -1,5 +1,8 @@
 // Opening, closing and the information exports on the simulated boards.
+#include <dlfcn.h>
+
 #include <array>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -86,6 +89,69 @@ TEST_F(SkorraLibDevice, AProgramThatExitsWithBoardsOpenEndsCleanly) {
         std::exit(0);
       },
       ::testing::ExitedWithCode(0), "");
+}
+
+// A completion callback that blocks until it is let go.
+struct HeldCallback {
+  HANDLE entered = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+};
+void WINAPI holdUntilReleased(void* data) {
+  auto* held = static_cast<HeldCallback*>(data);
+  SetEvent(held->entered);
+  WaitForSingleObject(held->release, 60'000);
+}
+
+// The shared library's entries, loaded by name or by the program's own
+// loader at the first one; each road runs in a process of its own.
+using AnyFunction = void (*)();
+HMODULE gByName = nullptr;
+void* gByLoader = nullptr;
+AnyFunction loadedByName(const char* name) {
+  if (gByName == nullptr) gByName = LoadLibraryA("skorra.dll");
+  return reinterpret_cast<AnyFunction>(GetProcAddress(gByName, name));
+}
+AnyFunction loadedByLoader(const char* name) {
+  if (gByLoader == nullptr) gByLoader = ::dlopen(SKORRA_LIBRARY, RTLD_NOW);
+  return reinterpret_cast<AnyFunction>(::dlsym(gByLoader, name));
+}
+
+// The shared library unloaded, by name or by the program's own loader,
+// while its worker is in a callback that outlasts the close's wait: the
+// library stays mapped until the worker has left the callback, and the
+// process goes on.
+TEST_F(SkorraLibDevice, AnUnloadLeavesTheLibraryToACallbackThatOutlastsTheClose) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  const struct {
+    const char* road;
+    AnyFunction (*entry)(const char*);
+    void (*unload)();
+    bool (*wentOn)(DWORD waitsBefore);  // the worker has left the callback
+  } roads[] = {
+      {"FreeLibrary", loadedByName, [] { FreeLibrary(gByName); },
+       [](DWORD) { return GetModuleHandleA("skorra.dll") == nullptr; }},
+      // The library stays for the worker, which goes on to its next wait.
+      {"dlclose", loadedByLoader, [] { ::dlclose(gByLoader); },
+       [](DWORD waitsBefore) { return SkorradevSimRequestCount(1, SKDF_INTERRUPT_WAIT) > waitsBefore; }},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.road);
+    EXPECT_EXIT(
+        {
+          auto open = reinterpret_cast<decltype(&SkOpen)>(road.entry("SkOpen"));
+          auto configure = reinterpret_cast<decltype(&SkSetBoardConfig)>(road.entry("SkSetBoardConfig"));
+          HeldCallback held;
+          HANDLE h = open != nullptr ? open("SKORRA1") : INVALID_HANDLE_VALUE;
+          if (h == INVALID_HANDLE_VALUE || configure(h, nullptr, holdUntilReleased, &held) != 0) std::exit(1);
+          SkorradevSimRaiseInterrupt(1, 2, 0, 0);
+          if (WaitForSingleObject(held.entered, 60'000) != WAIT_OBJECT_0) std::exit(2);
+          const DWORD waitsBefore = SkorradevSimRequestCount(1, SKDF_INTERRUPT_WAIT);
+          road.unload();
+          SetEvent(held.release);
+          std::exit(waitUntil([&] { return road.wentOn(waitsBefore); }, 60'000) ? 0 : 3);
+        },
+        ::testing::ExitedWithCode(0), "");
+  }
 }
 
 TEST_F(SkorraLibDevice, OpensOfOneBoardFromManyThreadsYieldOneHandle) {

@@ -29,13 +29,9 @@ HANDLE openPath(ConfigPath path) {
 
 ConfigDevice::ConfigDevice(ConfigPath path) : handle_(openPath(path)) {}
 
-ConfigDevice::~ConfigDevice() {
-  if (opened()) CloseHandle(handle_);
-}
-
 bool ConfigDevice::send(DWORD code, void* record, DWORD size) const {
   DWORD returned = 0;
-  return opened() && DeviceIoControl(handle_, code, record, size, record, size, &returned, nullptr) != FALSE;
+  return opened() && DeviceIoControl(handle_.get(), code, record, size, record, size, &returned, nullptr) != FALSE;
 }
 
 }  // namespace tarnix

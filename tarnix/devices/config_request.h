@@ -1,6 +1,7 @@
 // One request to a configuration driver: open the device, send one record
 // that is input and output at once, close.
 #pragma once
+#include <platform/owned_handle.h>
 #include <windows.h>
 
 #include <cstdint>
@@ -16,16 +17,13 @@ enum class ConfigPath {
 class ConfigDevice {
  public:
   explicit ConfigDevice(ConfigPath path);
-  ~ConfigDevice();
-  ConfigDevice(const ConfigDevice&) = delete;
-  ConfigDevice& operator=(const ConfigDevice&) = delete;
 
-  bool opened() const { return handle_ != INVALID_HANDLE_VALUE; }
+  bool opened() const { return handle_.valid(); }
   // Synchronous, the same buffer and size both ways.
   bool send(DWORD code, void* record, DWORD size) const;
 
  private:
-  HANDLE handle_;
+  plat::OwnedHandle handle_;
 };
 
 }  // namespace tarnix

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <platform/owned_handle.h>
 #include <platform/registry_transaction.h>
 #include <tarnix.h>
 #include <tarnix_records.h>
@@ -52,11 +53,9 @@ bool deviceOpens(const char* key) {
   if (!ReadPnpText(WdmDeviceKeyPath(key), "SymbolicName", symbolic)) return false;
   const std::string path = devicePath(symbolic);
   if (path.empty()) return false;
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                         OPEN_EXISTING, 0, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return false;
-  CloseHandle(h);
-  return true;
+  const plat::OwnedHandle device(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+  return device.valid();
 }
 
 void deleteDeviceKey(const char* key) {

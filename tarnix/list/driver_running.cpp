@@ -1,5 +1,6 @@
 // Whether a board's driver runs: a started service under NT, a loaded VxD
 // under Windows 9x.
+#include <platform/owned_handle.h>
 #include <windows.h>
 
 #include <cstring>
@@ -44,11 +45,10 @@ int32_t IsVxdLoaded(const char* driverName) {
   if (driverName == nullptr) return 0;
   const std::string path = std::string("\\\\.\\") + driverName + ".vxd";
   if (path.size() + 1 > kVxdPathBytes) return 0;
-  HANDLE device = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-  if (device == INVALID_HANDLE_VALUE) return 0;
-  CloseHandle(device);
-  return 1;
+  const plat::OwnedHandle device(CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                             FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                             FILE_FLAG_DELETE_ON_CLOSE, nullptr));
+  return device.valid() ? 1 : 0;
 }
 
 }  // namespace tarnix

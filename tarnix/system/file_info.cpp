@@ -1,4 +1,5 @@
 // The date and time of a file and the product version of its version data.
+#include <platform/owned_handle.h>
 #include <windows.h>
 
 #include <cstdio>
@@ -9,13 +10,6 @@
 
 namespace tarnix {
 namespace {
-
-struct FileHandle {
-  HANDLE handle;
-  ~FileHandle() {
-    if (handle != INVALID_HANDLE_VALUE) CloseHandle(handle);
-  }
-};
 
 void put(uint16_t* out, unsigned value) {
   if (out != nullptr) *out = static_cast<uint16_t>(value);
@@ -29,9 +23,9 @@ int32_t GetFileDateTime(const char* path, uint16_t* year, uint16_t* month, uint1
   if (path == nullptr) return 1;
   BY_HANDLE_FILE_INFORMATION info{};
   {
-    FileHandle file{CreateFileA(path, 0, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_ARCHIVE, nullptr)};
-    if (file.handle == INVALID_HANDLE_VALUE) return 1;
-    if (!GetFileInformationByHandle(file.handle, &info)) return 1;
+    const plat::OwnedHandle file(
+        CreateFileA(path, 0, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_ARCHIVE, nullptr));
+    if (!file.valid() || !GetFileInformationByHandle(file.get(), &info)) return 1;
   }
   FILETIME local{};
   WORD date = 0, time = 0;

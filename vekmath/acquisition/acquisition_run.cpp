@@ -26,24 +26,14 @@ DWORD WINAPI acquisitionThread(LPVOID) {
   // for before this line runs must not be lost.
   Ring& r = ring();
   BackEnd& backEnd = selectedBackEnd();
-  TriggerEvents& events = triggerEvents();
   const int32_t channels = config().channels;
   const bool detect = config().detectTriggers == 1 && backEnd.detectsTriggerEvents();
   int32_t status = backEnd.beginThread();
   while (status == 0 && r.stopRequested.load() == 0) {
     int32_t scans = 0;
-    const int32_t room = r.roomScans(channels);
-    const int32_t before = r.writeIndex.load();
-    status = backEnd.fetch(r.incoming, channels, room, scans);
+    status = backEnd.fetch(r.incoming, channels, r.roomScans(channels), scans);
     if (status != 0) break;
-    // The window handed out last lies in the ring's previous lap now.
-    if (r.append(channels, scans)) events.onWrap();
-    // After the step the pass's data sits at ring positions below the
-    // length, where the detector reads it.
-    if (detect && scans >= 1) {
-      events.detectAndComplete(r.samples, r.length.load(), before, r.writeIndex.load(), scans,
-                               r.wrappedForEvents.load() != 0);
-    }
+    appendPass(channels, scans, detect);
   }
   if (status != 0) config().lastStatus.store(status);
   r.running.store(0);

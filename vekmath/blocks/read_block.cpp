@@ -80,7 +80,17 @@ bool runOn() {
   return r.running.load() == 1 && r.started.load() == 1 && r.stopRequested.load() == 0;
 }
 
-// Waits for the next completed trigger event and hands out its window.
+// The thread came round to samples not read yet: the read ends with the
+// overwrite's status, kept as the last status like any failure.
+int32_t reportOverwrite() {
+  config().lastStatus.store(kStatusOverwritten);
+  setOwnStatusText(kStatusOverwritten);
+  return kStatusOverwritten;
+}
+
+// Waits for the next completed trigger event and hands out its window. A
+// window the thread came round to before or during its copy is not handed
+// out: the event is dropped and the overwrite reported.
 int32_t readEvent(SHORT* buffer, int64_t total, int32_t channels) {
   while (triggerEvents().completedCount() == 0) {
     pumpOneMessage();
@@ -90,6 +100,7 @@ int32_t readEvent(SHORT* buffer, int64_t total, int32_t channels) {
   }
   uint16_t* window = eventWindowBuffer();
   const TakenEvent taken = takeNextEventWindow(window, kEventWindowCapacity);
+  if (taken.taken && ring().overwritten(taken.runSample)) return reportOverwrite();
   const int64_t copied = std::min<int64_t>(total, taken.taken ? taken.samples : 0);
   copyOut(window, copied, 0, channels, Offsets(channels), buffer);
   // A window shorter than the block leaves no stale counts behind it.
@@ -161,14 +172,6 @@ RingSpan unreadSpan(int64_t wanted) {
   span.second = r.samples;
   span.count = n;
   return span;
-}
-
-// The thread came round to samples not read yet: the read ends with the
-// overwrite's status, kept as the last status like any failure.
-int32_t reportOverwrite() {
-  config().lastStatus.store(kStatusOverwritten);
-  setOwnStatusText(kStatusOverwritten);
-  return kStatusOverwritten;
 }
 
 int32_t readRing(SHORT* buffer, int64_t total, int32_t channels, BackEnd& backEnd) {

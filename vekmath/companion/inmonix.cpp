@@ -1,6 +1,7 @@
 // Starts the input-monitor program through the layer's process calls. The
 // settings path is copied when it is set, so a caller's temporary text
 // cannot dangle until the start.
+#include <platform/owned_handle.h>
 #include <windows.h>
 
 #include <cstring>
@@ -57,7 +58,6 @@ DLL_EXPORT void WINAPI StartInmonix(void) {
                       &startup, &started)) {
     return;
   }
-  CloseHandle(started.hThread);
-  WaitForInputIdle(started.hProcess, kIdleWaitMs);
-  CloseHandle(started.hProcess);
+  const plat::OwnedHandle thread(started.hThread), process(started.hProcess);
+  WaitForInputIdle(process.get(), kIdleWaitMs);
 }

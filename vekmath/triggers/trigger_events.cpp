@@ -31,16 +31,22 @@ void TriggerEvents::arm(const TriggerSettings& settings) {
 }
 
 void TriggerEvents::detectAndComplete(const uint16_t* ring, int32_t ringLength, int32_t writeBefore,
-                                      int32_t writeAfter, int32_t scans, bool ringWrapped) {
+                                      int32_t writeAfter, int32_t scans, bool ringWrapped, int64_t writtenAfter) {
   std::lock_guard<std::mutex> guard(lock_);
-  detector_.scan(ring, ringLength, writeBefore, scans, ringWrapped, [this](int32_t position) {
-    pending_.push_back(position);
+  // The write index is the run's sample count folded into the ring, and an
+  // event's window starts one window before the scan of this pass that
+  // offered it: its place in the run lies within the pass's samples after
+  // lookBack, and a pass is never longer than the ring.
+  const int64_t lookBack = writtenAfter - int64_t{scans} * detector_.settings().channels - windowSamples_;
+  detector_.scan(ring, ringLength, writeBefore, scans, ringWrapped, [&](int32_t position) {
+    pending_.push_back({position, lookBack + floorMod(position - lookBack, ringLength)});
     if (pending_.size() > kMaxPendingEvents) pending_.pop_front();
   });
 
   // At most the oldest pending event per pass.
   if (pending_.empty()) return;
-  const int64_t q = pending_.front();
+  const Place event = pending_.front();
+  const int64_t q = event.position;
   const int64_t w = writeAfter;
   const int64_t need = windowSamples_;
   const bool ready = (w > q && w - q >= need) || (w <= q && ringLength - q + w >= need);
@@ -49,8 +55,8 @@ void TriggerEvents::detectAndComplete(const uint16_t* ring, int32_t ringLength, 
   // An event inside the window handed out last would give out the same
   // samples again.
   if (window_ && *window_ <= q && q <= int64_t{*window_} + need) return;
-  completedList_.push_back(static_cast<int32_t>(q));
-  window_ = static_cast<int32_t>(q);
+  completedList_.push_back(event);
+  window_ = event.position;
   completed_.store(static_cast<int32_t>(completedList_.size()), std::memory_order_release);
 }
 
@@ -75,7 +81,8 @@ TakenEvent TriggerEvents::take(const uint16_t* ring, int32_t ringLength, uint16_
     std::lock_guard<std::mutex> guard(lock_);
     if (completedList_.empty()) return result;
     result.taken = true;
-    result.position = completedList_.front();
+    result.position = completedList_.front().position;
+    result.runSample = completedList_.front().runSample;
     completedList_.pop_front();
     result.left = static_cast<int32_t>(completedList_.size());
     completed_.store(result.left, std::memory_order_release);
@@ -100,14 +107,20 @@ TakenEvent TriggerEvents::take(const uint16_t* ring, int32_t ringLength, uint16_
   return result;
 }
 
+std::deque<int32_t> TriggerEvents::positionsOf(const std::deque<Place>& places) {
+  std::deque<int32_t> positions;
+  for (const Place& p : places) positions.push_back(p.position);
+  return positions;
+}
+
 std::deque<int32_t> TriggerEvents::pendingSnapshot() const {
   std::lock_guard<std::mutex> guard(lock_);
-  return pending_;
+  return positionsOf(pending_);
 }
 
 std::deque<int32_t> TriggerEvents::completedSnapshot() const {
   std::lock_guard<std::mutex> guard(lock_);
-  return completedList_;
+  return positionsOf(completedList_);
 }
 
 std::optional<int32_t> TriggerEvents::windowSnapshot() const {

@@ -21,6 +21,7 @@ namespace vekmath {
 struct TakenEvent {
   bool taken = false;      // false: no completed event was waiting
   int32_t position = 0;    // ring position of the window start (negative: before the last wrap)
+  int64_t runSample = 0;   // the window start counted from the run's start, as Ring::written counts
   int32_t samples = 0;     // samples written to the destination
   int32_t left = 0;        // completed events still waiting
 };
@@ -39,8 +40,10 @@ class TriggerEvents {
   // One pass: the detector over `scans` new scans written at ring position
   // writeBefore, then the completer against writeAfter (the write index once
   // the pass is counted). ringWrapped: the ring has wrapped at least once.
+  // writtenAfter: the run's samples once the pass is counted (Ring::written),
+  // so that each window is also known by where it lies in the run.
   void detectAndComplete(const uint16_t* ring, int32_t ringLength, int32_t writeBefore, int32_t writeAfter,
-                         int32_t scans, bool ringWrapped);
+                         int32_t scans, bool ringWrapped, int64_t writtenAfter);
 
   // The ring wrapped: the last completed window no longer describes it.
   void onWrap();
@@ -64,10 +67,18 @@ class TriggerEvents {
   TriggerFlags flagsSnapshot() const;
 
  private:
+  // Where an event's window starts: in the ring, and in the run, which
+  // tells whether the ring has come round to it since.
+  struct Place {
+    int32_t position;
+    int64_t runSample;
+  };
+  static std::deque<int32_t> positionsOf(const std::deque<Place>& places);
+
   mutable std::mutex lock_;
   TriggerDetector detector_;
-  std::deque<int32_t> pending_;
-  std::deque<int32_t> completedList_;
+  std::deque<Place> pending_;
+  std::deque<Place> completedList_;
   std::optional<int32_t> window_;
   std::atomic<int32_t> completed_{0};
   int32_t windowSamples_ = 0;  // channels x block scans of the armed run
@@ -79,8 +90,13 @@ TriggerEvents& triggerEvents();
 // levels, offset, block length, zero, data format).
 TriggerSettings currentTriggerSettings();
 
+// For the acquisition thread: takes the pass fetched into the ring's
+// incoming area into the ring and, with detect, looks for events in it.
+void appendPass(int32_t channels, int32_t scans, bool detect);
+
 // For the block reader: the oldest completed event's window, copied from
-// the process ring into dest (see TriggerEvents::take).
+// the process ring into dest (see TriggerEvents::take). Whether the ring
+// overwrote it before or during the copy is Ring::overwritten(runSample).
 TakenEvent takeNextEventWindow(uint16_t* dest, std::size_t capacity);
 
 // The event-window buffer: room for one window of any ring-sized block; the

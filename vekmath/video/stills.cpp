@@ -1,4 +1,5 @@
 // The stills of a recording appended to its video file.
+#include <platform/owned_handle.h>
 #include <vekmath/video_files.h>
 #include <vfw.h>
 
@@ -16,22 +17,17 @@ class StillFile {
   explicit StillFile(const std::string& path)
       : h_(CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
                        nullptr)) {}
-  ~StillFile() {
-    if (open()) CloseHandle(h_);
-  }
-  StillFile(const StillFile&) = delete;
-  StillFile& operator=(const StillFile&) = delete;
-  bool open() const { return h_ != INVALID_HANDLE_VALUE && h_ != nullptr; }
+  bool open() const { return h_.valid(); }
   // Reads what there is from `offset` on; a short still leaves the rest of
   // the buffer as it was.
   void readAt(DWORD offset, std::vector<uint8_t>& into) {
     DWORD got = 0;
-    SetFilePointer(h_, static_cast<LONG>(offset), nullptr, FILE_BEGIN);
-    ReadFile(h_, into.data(), static_cast<DWORD>(into.size()), &got, nullptr);
+    SetFilePointer(h_.get(), static_cast<LONG>(offset), nullptr, FILE_BEGIN);
+    ReadFile(h_.get(), into.data(), static_cast<DWORD>(into.size()), &got, nullptr);
   }
 
  private:
-  HANDLE h_;
+  plat::OwnedHandle h_;
 };
 
 std::string stillPath(const std::string& baseFolder, LONG number) {

@@ -5,12 +5,12 @@
 // park; the close ends them as it ends every worker (EndEventThreads).
 #pragma once
 #include <windows.h>
+#include <platform/owned_handle.h>
 
 #include <cstdint>
 
 #include "cntm_frame.h"
 #include "event_threads.h"
-#include "owned_handle.h"
 
 namespace halvik::mcnt {
 
@@ -41,7 +41,7 @@ class WorkerBody {
   DeviceRecord& r_;
   CntmState& s_;
   PendingWait& wait_;
-  OwnedHandle event_;  // closed as the worker's body ends
+  plat::OwnedHandle event_;  // closed as the worker's body ends
   bool pending_ = false;
 
  private:

@@ -82,6 +82,14 @@ std::string fileNameOf(HMODULE module) {
 
 bool isLoaded(LPCSTR name) { return GetModuleHandleA(name) != nullptr; }
 
+// A library of the tests opened with the dynamic loader itself, as a
+// program may; nullptr when it is not there.
+void* openedByTheProgram(const char* file) {
+  std::string path = fileNameOf(GetModuleHandleA("modtestc"));
+  path = path.substr(0, path.rfind('/') + 1) + file;
+  return ::dlopen(path.c_str(), RTLD_NOW);
+}
+
 TEST(ModuleLoading, NameCaseFolderAndExtensionNameOneLibrary) {
   HMODULE a = LoadLibraryA("modtesta.dll");
   ASSERT_NE(a, nullptr);
@@ -376,14 +384,27 @@ TEST(DllMain, ThreadsTheAttachAndDetachWaitForRun) {
 // A program may load and unload a library with the dynamic loader itself:
 // that unload is no end of the process either.
 TEST(DllMain, AnUnloadByTheDynamicLoaderIsNoProcessEnd) {
-  std::string path = fileNameOf(GetModuleHandleA("modtestc"));
-  path = path.substr(0, path.rfind('/')) + "/libmodtestb.so";
   DebugLines lines;
-  void* b = ::dlopen(path.c_str(), RTLD_NOW);
+  void* b = openedByTheProgram("libmodtestb.so");
   ASSERT_NE(b, nullptr);
   ::dlclose(b);
   EXPECT_EQ(lines.events(), (std::vector<std::string>{"a attach", "b attach", "b detach", "a detach"}));
   EXPECT_FALSE(isLoaded("modtestb"));
+}
+
+// The program's own unload runs the detach inside the dynamic loader's
+// lock: the thread the detach waits for still finds a loaded module by
+// name, and ends in time.
+TEST(DllMain, ThreadsADetachUnderTheProgramsOwnUnloadWaitsForRun) {
+  DebugLines lines;
+  void* library = openedByTheProgram("libmodtestlater.so");
+  ASSERT_NE(library, nullptr);
+  auto startThread = reinterpret_cast<void (*)()>(::dlsym(library, "ModTestStartThread"));
+  ASSERT_NE(startThread, nullptr);
+  startThread();
+  ::dlclose(library);
+  EXPECT_EQ(lines.events(), (std::vector<std::string>{"later attach", "later started", "later detach", "later joined"}));
+  EXPECT_FALSE(isLoaded("modtestlater"));
 }
 
 TEST(DllMain, ReloadAttachesAgain) {

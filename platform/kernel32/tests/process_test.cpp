@@ -2,8 +2,13 @@
 #include <signal.h>
 #include <windows.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "scratch_folder.h"
 
 // The splitter and the process-end steps are internal to the layer: built
 // into the test itself.
@@ -97,6 +102,28 @@ TEST(CreateProcess, RefusesWhatItCannotStart) {
                               &info));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
   EXPECT_EQ(info.hProcess, nullptr);
+}
+
+// The layer's objects outlive the exit's handlers: what a library's detach
+// or thread still uses while the process ends (its pens, text, video file)
+// is there, and the exit ends with its own status.
+TEST(ProcessExit, TheLayersObjectsOutliveTheExitsHandlers) {
+  const ScratchFolder scratch("process_exit");
+  std::filesystem::create_directories(scratch.path() + "/c");
+  setenv("ORVANE_ROOT", scratch.path().c_str(), 1);
+  for (const char* objects : {"pens", "text", "video"}) {
+    SCOPED_TRACE(objects);
+    PROCESS_INFORMATION info = start(PLATFORM_EXIT_CHILD, std::string("exit_child ") + objects);
+    ASSERT_NE(info.hProcess, nullptr);
+    const bool ended = WaitForSingleObject(info.hProcess, 60000) == WAIT_OBJECT_0;
+    if (!ended) ::kill(static_cast<pid_t>(info.dwProcessId), SIGKILL);
+    DWORD code = STILL_ACTIVE;
+    GetExitCodeProcess(info.hProcess, &code);
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(code, 0u);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+  }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "backends/serial/unit_port.h"
 
+#include <platform/owned_handle.h>
+
 namespace vekmath {
 namespace {
 
@@ -29,14 +31,10 @@ bool applySettings(HANDLE port, DWORD baud) {
 
 bool UnitPort::open(const char* name, DWORD baud) {
   close();
-  HANDLE port = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (port == INVALID_HANDLE_VALUE) return false;
+  plat::OwnedHandle port(CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr));
   // A port whose settings fail cannot be read as the unit sends.
-  if (!applySettings(port, baud)) {
-    CloseHandle(port);
-    return false;
-  }
-  handle_.store(port);
+  if (!port.valid() || !applySettings(port.get(), baud)) return false;
+  handle_.store(port.release());
   return true;
 }
 

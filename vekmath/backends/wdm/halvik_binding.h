@@ -30,6 +30,7 @@ namespace vekmath {
   X(XanSetAiEvent)                   \
   X(XanSetAiRepeatTimes)             \
   X(XanResetAiMemory)                \
+  X(XanResetAiStatus)                \
   X(XanGetAiStatus)                  \
   X(XanStartAi)                      \
   X(XanStopAi)                       \

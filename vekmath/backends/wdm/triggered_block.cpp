@@ -1,11 +1,15 @@
 #include "backends/wdm/triggered_block.h"
 
+#include <vekmath/status.h>
+
 #include <algorithm>
 
 #include "acquisition/backend.h"
 #include "acquisition/ring.h"
 #include "acquisition/sampling_config.h"
 #include "backends/wdm/halvik_call.h"
+#include "backends/wdm/input_status.h"
+#include "backends/wdm/status_texts.h"
 #include "backends/wdm/wdm_backend.h"
 #include "blocks/read_block.h"
 
@@ -14,7 +18,6 @@ namespace {
 
 using H = HalvikBinding;
 
-constexpr LONG kRunning = 1;
 // A scan the device did not deliver: the zero of its counts.
 constexpr uint16_t kMissingCount = 0x8000;
 
@@ -26,6 +29,26 @@ int32_t failWith(int32_t code) {
 int32_t stopAndFail(short id, int32_t code) {
   callHalvik<&H::XanStopAi>(id);
   return failWith(code);
+}
+
+// A run started here begins without the faults an earlier run left, so
+// that every fault the wait sees is this block's own.
+int32_t startUnlessRunning(short id, LONG status) {
+  if ((status & kWdmRunning) != 0) return 0;
+  if ((status & kWdmDeviceFaults) != 0) {
+    if (int32_t r = callHalvik<&H::XanResetAiStatus>(id); r != 0) return failWith(r);
+  }
+  if (int32_t r = callHalvik<&H::XanStartAi>(id); r != 0) return stopAndFail(id, r);
+  return 0;
+}
+
+// The device lost scans of this block: the block is not handed out, as
+// the scans of a run read by the thread are not. The input is stopped and
+// the read ends with 30000 and the device's text, as that run does.
+int32_t reportLostScans(short id, LONG status) {
+  callHalvik<&H::XanStopAi>(id);
+  setWdmInputStatusText(static_cast<uint32_t>(status & ~kWdmRunning));
+  return kStatusParameter;
 }
 
 class Fetcher {
@@ -89,24 +112,26 @@ int32_t readWdmTriggeredBlock(TriggeredBlock& block, short id, const WdmReadBuff
   r.running.store(0);
   LONG status = 0;
   if (int32_t res = callHalvik<&H::XanGetAiStatus>(id, &status); res != 0) return failWith(res);
-  if ((status & kRunning) == 0) {
-    if (int32_t res = callHalvik<&H::XanStartAi>(id); res != 0) return stopAndFail(id, res);
-  }
+  if (int32_t res = startUnlessRunning(id, status); res != 0) return res;
+  // A block that starts before the trigger was taken with one scan more;
+  // the block is its first scans, the last one stays in the window unused.
+  // The device keeps them all while it runs.
+  const LONG wanted = LONG{block.scans} + (config().eventOffset < 0 ? 1 : 0);
   Fetcher fetcher(id, buffer, block.channels);
   LONG count = 0;
   for (;;) {
     pumpOneMessage();
     // A trigger that never comes must not keep the caller here.
     if (r.stopRequested.load() != 0) return 0;
-    if (int32_t res = callHalvik<&H::XanGetAiSamplingCount>(id, &count); res != 0) return failWith(res);
+    // The count after the status that says the run ended holds all of it;
+    // one asked before would miss the scans sampled between the two.
     if (int32_t res = callHalvik<&H::XanGetAiStatus>(id, &status); res != 0) return failWith(res);
-    if ((status & kRunning) == 0) break;
-    if (int32_t res = fetcher.discard(count, block.scans); res != 0) return stopAndFail(id, res);
+    if ((status & kWdmDeviceFaults) != 0) return reportLostScans(id, status);
+    if (int32_t res = callHalvik<&H::XanGetAiSamplingCount>(id, &count); res != 0) return failWith(res);
+    if ((status & kWdmRunning) == 0) break;
+    if (int32_t res = fetcher.discard(count, wanted); res != 0) return stopAndFail(id, res);
   }
   callHalvik<&H::XanStopAi>(id);
-  // A block that starts before the trigger was taken with one scan more;
-  // the block is its first scans, the last one stays in the window unused.
-  const LONG wanted = LONG{block.scans} + (config().eventOffset < 0 ? 1 : 0);
   if (int32_t res = fetcher.discard(count, wanted); res != 0) return stopAndFail(id, res);
   LONG got = 0;
   if (count > 0) {

@@ -20,7 +20,9 @@ struct WdmReadBuffer {
 // Starts the input when it does not run, waits until the stop trigger has
 // ended it (or a stop is asked for), keeping only the newest scans on the
 // device, and places the newest block in block.window. 0 or Halvik's
-// code, its text built.
+// code, its text built; 30000 with the device's status text when the
+// device reports a fault that lost scans of the block, which is then not
+// placed.
 int32_t readWdmTriggeredBlock(TriggeredBlock& block, short id, const WdmReadBuffer& buffer);
 
 }  // namespace vekmath

@@ -15,6 +15,7 @@
 #include "acquisition/sampling_config.h"
 #include "acquisition/selection.h"
 #include "backends/wdm/halvik_call.h"
+#include "backends/wdm/input_status.h"
 #include "backends/wdm/status_texts.h"
 #include "backends/wdm/triggered_block.h"
 
@@ -31,10 +32,6 @@ constexpr int32_t kScanClockMax = 1638;
 constexpr short kStopByCommand = 4;
 constexpr short kStopByLevel = 3;
 constexpr LONG kEventMask = 0x700A0;
-constexpr LONG kRunning = 1;
-// Overflow, sampling clock error, conversion error: the device loses what
-// it converts from then on.
-constexpr LONG kDeviceFaults = 0x10000 | 0x20000 | 0x40000;
 constexpr std::size_t kHalvikTextBytes = 256;
 
 struct WdmState {
@@ -128,7 +125,7 @@ int32_t stopAndFail(short id, int32_t code) {
 // the reader learns that the run ended.
 int32_t endedByDevice(short id, LONG status) {
   callHalvik<&H::XanStopAi>(id);
-  setWdmInputStatusText(static_cast<uint32_t>(status & ~kRunning));
+  setWdmInputStatusText(static_cast<uint32_t>(status & ~kWdmRunning));
   ring().stopRequested.store(1);
   return 0;
 }
@@ -202,7 +199,7 @@ class WdmBackEnd final : public BackEnd {
   // Whether the device ended or failed since this run started it. Kept by
   // the acquisition thread alone.
   bool gaveUp(LONG status) const {
-    return (status & kRunning) == 0 || (status & kDeviceFaults & ~faultsAtStart_) != 0;
+    return (status & kWdmRunning) == 0 || (status & kWdmDeviceFaults & ~faultsAtStart_) != 0;
   }
 
   static int32_t closeDevice() {
@@ -231,8 +228,8 @@ int32_t WdmBackEnd::fetch(uint16_t* dest, int32_t channels, int32_t maxScans, in
   LONG status = 0;
   if (int32_t r = callHalvik<&H::XanGetAiStatus>(id, &status); r != 0) return failWith(r);
   if (!started_) {
-    faultsAtStart_ = status & kDeviceFaults;
-    if ((status & kRunning) == 0) {
+    faultsAtStart_ = status & kWdmDeviceFaults;
+    if ((status & kWdmRunning) == 0) {
       if (int32_t r = callHalvik<&H::XanStartAi>(id); r != 0) return stopAndFail(id, r);
     }
     started_ = true;

@@ -4,11 +4,16 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "acquisition/ring.h"
 #include "acquisition/sampling_config.h"
+#include "blocks/read_block.h"
+#include "status/message.h"
 #include "status/status_texts.h"
+#include "triggers/trigger_events.h"
 #include "test_support/wave_window.h"
 #include "vekmath.h"
 
@@ -67,6 +72,70 @@ TEST_F(ReadBlockEventTest, AStopWhileWaitingForAnEventEndsTheCall) {
   ReadBlock(block.data(), 50, &running, &status);
   EXPECT_EQ(status, kStatusParameter);
   EXPECT_EQ(running, 0);
+}
+
+// 32 channels, the trigger on the last: one scan 2000 counts above the
+// zero, in the ring's second lap, starts an event whose window of 4 scans
+// begins there.
+// The passes are taken in on the test's thread, as the acquisition thread
+// takes them, until the ring has come round to the window's first sample
+// (one lap after it) or one scan further: the window is handed out whole,
+// or the event is dropped and the overwrite reported and kept, with
+// nothing handed out in its place.
+TEST_F(ReadBlockEventTest, AWindowTheRingCameRoundToIsReportedNotHandedOut) {
+  constexpr LONG kChannels = 32, kScans = 4;
+  constexpr int64_t kLap = kRingCapacity / kChannels, kPulse = kLap + 2000;
+  const struct {
+    int64_t produced;
+    LONG status;
+  } rows[] = {{kPulse + kLap, 0}, {kPulse + kLap + 1, kStatusOverwritten}};
+  Ring& r = ring();
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.produced);
+    ASSERT_EQ(configureSimulated(kChannels, kScans), 0);
+    SetupSampling3(1);
+    SHORT list[32] = {};
+    for (LONG c = 0; c < kChannels; ++c) list[c] = static_cast<SHORT>(c + 1);
+    LONG status = -1;
+    SetupSampling(kChannels, list, kScans, 1, 1000, 0, kChannels, 500, 1000, &status);
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(r.length.load(), kLap * kChannels);
+    r.clearForRun();
+    resetReaderForRun();
+    triggerEvents().reset();
+    triggerEvents().arm(currentTriggerSettings());
+    r.started.store(1);
+    r.running.store(1);
+    for (int64_t scan = 0; scan < row.produced;) {
+      const int32_t pass = static_cast<int32_t>(std::min<int64_t>(r.roomScans(kChannels), row.produced - scan));
+      for (int32_t s = 0; s < pass; ++s) {
+        for (LONG c = 0; c < kChannels; ++c) {
+          const bool pulse = scan + s == kPulse && c == kChannels - 1;
+          r.incoming[s * kChannels + c] = pulse ? 32768 + 2000 : 32768;
+        }
+      }
+      appendPass(kChannels, pass, true);
+      scan += pass;
+    }
+    ASSERT_EQ(triggerEvents().completedCount(), 1);
+    std::vector<SHORT> block(kChannels * kScans, 7);
+    LONG running = -1;
+    ReadBlock(block.data(), kScans, &running, &status);
+    EXPECT_EQ(status, row.status);
+    if (row.status == 0) {
+      std::vector<SHORT> window(kChannels * kScans, 0);
+      window[kChannels - 1] = 2000;
+      EXPECT_EQ(block, window);
+    } else {
+      EXPECT_EQ(block, std::vector<SHORT>(kChannels * kScans, 7));
+      EXPECT_NE(messageText().find(" = 7532\n"), std::string::npos) << "the code line of 30002";
+      LONG scans = -1;
+      GetSamplingStatus(&running, &scans, &status);
+      EXPECT_EQ(status, kStatusOverwritten) << "the library's last status";
+    }
+    r.running.store(0);
+    r.started.store(0);
+  }
 }
 
 }  // namespace

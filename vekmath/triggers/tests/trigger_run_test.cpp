@@ -28,7 +28,7 @@ void leaveCrossingState() {
   std::vector<uint16_t> ring(100, 0);
   ring[5] = 2000;  // a whole event
   ring[7] = 600;   // then half of one
-  events.detectAndComplete(ring.data(), 100, 0, 10, 10, false);
+  events.detectAndComplete(ring.data(), 100, 0, 10, 10, false, 10);
   ASSERT_EQ(events.completedCount(), 1);
   ASSERT_TRUE(events.flagsSnapshot().roseB);
 }

@@ -27,6 +27,7 @@ class Feeder {
   // gets a value that would cross every level if it were read instead.
   void pass(const std::vector<int32_t>& values, int32_t triggerPlace = 1) {
     const int32_t before = w_;
+    written_ += static_cast<int64_t>(values.size()) * n_;
     for (int32_t v : values) {
       for (int32_t c = 0; c < n_; ++c) ring_[w_ + c] = static_cast<uint16_t>(c == triggerPlace ? v : 30000);
       w_ += n_;
@@ -36,12 +37,14 @@ class Feeder {
         events.onWrap();
       }
     }
-    events.detectAndComplete(ring_.data(), length_, before, w_, static_cast<int32_t>(values.size()), wrapped_);
+    events.detectAndComplete(ring_.data(), length_, before, w_, static_cast<int32_t>(values.size()), wrapped_,
+                             written_);
   }
 
   void skipTo(int32_t writeIndex, bool wrapped) {
     w_ = writeIndex;
     wrapped_ = wrapped;
+    written_ = writeIndex + (wrapped ? length_ : 0);
   }
   std::vector<uint16_t>& ring() { return ring_; }
   int32_t writeIndex() const { return w_; }
@@ -50,6 +53,7 @@ class Feeder {
 
  private:
   int32_t n_, length_, w_ = 0;
+  int64_t written_ = 0;
   bool wrapped_ = false;
   std::vector<uint16_t> ring_;
 };

@@ -27,9 +27,13 @@ void note(const char* event) {
   OutputDebugStringA(line);
 }
 
-#ifdef MODTEST_STARTS_THREAD
+#if defined(MODTEST_STARTS_THREAD) || defined(MODTEST_STARTS_THREAD_ON_CALL)
+#define MODTEST_HAS_THREAD
+#endif
+
+#ifdef MODTEST_HAS_THREAD
 // The thread tells its start, then on the word to go calls the loader and
-// ends: both the attach and the detach wait for it.
+// ends: the detach, and the attach or export that started it, wait for it.
 HANDLE startedThread = nullptr;
 HANDLE threadStarted = nullptr;
 HANDLE threadGo = nullptr;
@@ -40,6 +44,12 @@ DWORD WINAPI startedThreadMain(LPVOID) {
 }
 void waitForThread(HANDLE object, const char* done) {
   note(WaitForSingleObject(object, 2000) == WAIT_OBJECT_0 ? done : "stuck");
+}
+void startThread() {
+  threadStarted = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  threadGo = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  startedThread = CreateThread(nullptr, 0, startedThreadMain, nullptr, 0, nullptr);
+  waitForThread(threadStarted, "started");
 }
 #endif
 
@@ -52,17 +62,14 @@ BOOL WINAPI ModTestMain(HINSTANCE instance, DWORD reason, LPVOID reserved) {
 #endif
     note("attach");
 #ifdef MODTEST_STARTS_THREAD
-    threadStarted = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    threadGo = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-    startedThread = CreateThread(nullptr, 0, startedThreadMain, nullptr, 0, nullptr);
-    waitForThread(threadStarted, "started");
+    startThread();
 #endif
 #ifdef MODTEST_REFUSE_ATTACH
     return FALSE;
 #endif
   } else if (reason == DLL_PROCESS_DETACH) {
     note(reserved != nullptr ? "ending" : "detach");
-#ifdef MODTEST_STARTS_THREAD
+#ifdef MODTEST_HAS_THREAD
     SetEvent(threadGo);
     waitForThread(startedThread, "joined");
 #endif
@@ -79,6 +86,12 @@ DLL_EXPORT HINSTANCE ModTestInstance() { return attachInstance; }
 DLL_EXPORT const char* ModTestTag() { return MODTEST_TEXT(MODTEST_TAG); }
 // How many times the linked library had attached when this one attached.
 DLL_EXPORT int ModTestAttachesSeenOfA() { return attachesSeenOfA; }
+
+#ifdef MODTEST_STARTS_THREAD_ON_CALL
+// Starts the thread outside the attach, which a program's own load runs
+// inside the dynamic loader's lock, where no thread can start.
+DLL_EXPORT void ModTestStartThread() { startThread(); }
+#endif
 
 #ifdef MODTEST_STARTS_THREAD
 // The exit code of the thread the attach started, once it has ended.

@@ -63,19 +63,23 @@ class TriggeredWdm : public ::testing::Test {
 };
 
 // 50 scans per count query. A block before the trigger (negative offset)
-// was taken one scan longer: it is the first 100 of the newest 101.
+// was taken one scan longer: it is the first 100 of the newest 101. A run
+// that ends while its status is asked for has its last scans counted too.
 TEST_F(TriggeredWdm, EachReadIsOneRunOfTheNewestScansAfterTheZeroFiller) {
   struct Case {
     int64_t stopAfter;
     LONG eventOffset;
     int64_t filler;  // leading scans of the zero
     int64_t firstScan;
+    LONG scansPerStatusQuery = 0;
   };
   constexpr LONG kChannels = 3;
-  for (const Case& c : {Case{250, 0, 0, 150}, Case{250, -10, 0, 149}, Case{60, 0, 40, 0}, Case{60, -10, 41, 0}}) {
+  for (const Case& c : {Case{250, 0, 0, 150}, Case{250, -10, 0, 149}, Case{60, 0, 40, 0}, Case{60, -10, 41, 0},
+                        Case{100, 0, 0, 0, 50}}) {
     SCOPED_TRACE(std::to_string(c.stopAfter) + " / " + std::to_string(c.eventOffset));
     start(kChannels, c.eventOffset);
     halvik_.script().stopAfterScans = c.stopAfter;
+    halvik_.script().scansPerStatusQuery = c.scansPerStatusQuery;
     std::vector<SHORT> block;
     for (int b = 0; b < 2; ++b) {
       halvik_.clearCalls();

@@ -137,4 +137,49 @@ TEST_F(WdmHalvik, ADeviceMemoryBelowTwoChunksEndsTheReadWithTheOverflowText) {
             "\x83\x58\x83\x65\x81\x5b\x83\x5e\x83\x58\x83\x52\x81\x5b\x83\x68\x20\x3d\x20" "10000\n");
 }
 
+// A triggered block beyond the device's memory: the device overflows and
+// drops scans, and the read reports it with the device's text instead of
+// handing out a block it could not deliver; the caller's buffer stays as
+// it was, and so does the 30000 until the next set-up. A fault left by the
+// last run neither hides the next run's own nor fails a block that came
+// whole. The trigger: channel 1 rising through count 68, at scan 68.
+TEST_F(WdmHalvik, ATriggeredBlockBeyondTheDeviceMemoryIsReportedNotFilled) {
+  constexpr LONG kScans = 1000;
+  constexpr int64_t kDefaultMemory = int64_t{1} << 20;
+  const struct {
+    int64_t memory;
+    LONG status;
+  } runs[] = {{500, vekmath::kStatusParameter}, {500, vekmath::kStatusParameter}, {kDefaultMemory, 0}};
+  struct Memory {
+    ~Memory() { halviksim::SetAiStorageCap("HVA1", kDefaultMemory); }
+  } restore;
+  // "ステータスコード = 10000", then the overflow line.
+  const std::string overflowLine =
+      "\x83\x58\x83\x65\x81\x5b\x83\x5e\x83\x58\x83\x52\x81\x5b\x83\x68\x20\x3d\x20" "10000\n";
+  for (const auto& run : runs) {
+    SCOPED_TRACE(run.memory);
+    halviksim::SetAiStorageCap("HVA1", run.memory);
+    SelectBoard(10, 0, "HVA1");
+    const SHORT list[32] = {1};
+    LONG status = -1;
+    SetupSampling(1, list, kScans, 2, 10, 0, 1, 68 - 32768, -32768, &status);
+    ASSERT_EQ(status, 0) << vekmath::messageText();
+    StartSampling(&status);
+    ASSERT_EQ(status, 0) << vekmath::messageText();
+    std::vector<SHORT> block(kScans, 7);
+    LONG running = -1;
+    vekmath::publishPlainText("");
+    ReadBlock(block.data(), kScans, &running, &status);
+    ASSERT_EQ(status, run.status) << vekmath::messageText();
+    if (run.status == 0) {
+      for (LONG s = 0; s < kScans; ++s) ASSERT_EQ(block[s], expected(69 + s, 0, 16)) << "scan " << s;
+    } else {
+      EXPECT_EQ(vekmath::messageText().substr(0, overflowLine.size()), overflowLine);
+      EXPECT_EQ(block, std::vector<SHORT>(kScans, 7));
+      EXPECT_EQ(ReadBlock(block.data(), kScans, &running, &status), run.status);
+    }
+    StopSampling(nullptr);
+  }
+}
+
 }  // namespace

@@ -106,9 +106,21 @@ LONG WINAPI stopAi(short id) {
   return record("XanStopAi", id);
 }
 
+// The scans a running input samples meanwhile, up to its stop trigger.
+void sample(DeviceState& d, LONG scans) {
+  if (!d.running) return;
+  d.sampled += scans;
+  if (d.script.stopAfterScans >= 0 && d.sampled >= d.script.stopAfterScans) {
+    d.sampled = d.script.stopAfterScans;
+    d.running = false;
+    d.status &= ~LONG{1};
+  }
+}
+
 LONG WINAPI getAiStatus(short id, LONG* status) {
   LOCKED;
   DeviceState& d = dev();
+  sample(d, d.script.scansPerStatusQuery);
   if (d.running && ++d.statusQueries == d.script.faultAfterQueries) {
     d.running = false;
     d.status = d.script.faultStatus;
@@ -121,12 +133,7 @@ LONG WINAPI getAiStatus(short id, LONG* status) {
 LONG WINAPI getAiSamplingCount(short id, LONG* count) {
   LOCKED;
   DeviceState& d = dev();
-  if (d.running) d.sampled += d.script.scansPerQuery;
-  if (d.running && d.script.stopAfterScans >= 0 && d.sampled >= d.script.stopAfterScans) {
-    d.sampled = d.script.stopAfterScans;
-    d.running = false;
-    d.status &= ~LONG{1};
-  }
+  sample(d, d.script.scansPerQuery);
   *count = static_cast<LONG>(d.sampled - d.fetched);
   return record("XanGetAiSamplingCount", id);
 }
@@ -169,6 +176,11 @@ HalvikDouble::HalvikDouble() : saved_(vekmath::halvik()) {
   t.XanExit = [](short id) WINAPI -> LONG { LOCKED; return record("XanExit", id); };
   t.XanResetDevice = [](short id) WINAPI -> LONG { LOCKED; return record("XanResetDevice", id); };
   t.XanResetAiMemory = [](short id) WINAPI -> LONG { LOCKED; return record("XanResetAiMemory", id); };
+  t.XanResetAiStatus = [](short id) WINAPI -> LONG {
+    LOCKED;
+    dev().status &= LONG{1};
+    return record("XanResetAiStatus", id);
+  };
   t.XanSetAiChannelSequence = [](short id, short i, short ch) WINAPI -> LONG {
     LOCKED;
     return record("XanSetAiChannelSequence", id, i, ch);

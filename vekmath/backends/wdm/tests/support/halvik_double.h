@@ -26,6 +26,7 @@ struct Script {
   std::string failing;  // the entry that refuses, with failCode
   LONG failCode = 0;
   LONG scansPerQuery = 50;
+  LONG scansPerStatusQuery = 0;  // sampled while a status query runs
   LONG deliverAtMost = 1 << 30;  // scans one fetch writes back at most
   int faultAfterQueries = -1;    // status queries of a run before the fault
   int64_t stopAfterScans = -1;   // the stop trigger: the input ends itself once this many scans are sampled
