@@ -6,7 +6,6 @@
 
 #include <mutex>
 
-#include "cntm_close.h"
 #include "device_buffer_step.h"
 #include "device_record.h"
 #include "device_transport.h"
@@ -58,7 +57,6 @@ DLL_EXPORT LONG WINAPI XanExit(short Id) {
     OpenLockLetGo threadsWaitedFor(closing);
     if (owner == 0) keepFirst(first, StopRunningFunctions(record, StopPurpose::Close));
     keepFirst(first, EndEventThreads(record));
-    keepFirst(first, EndCntmWorkers(record));
   }
   keepFirst(first, ReleaseAiHostBuffer(record, frame.index()));
   keepFirst(first, ReleaseProcess(record, frame.index()));

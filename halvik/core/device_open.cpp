@@ -7,7 +7,6 @@
 #include <cstring>
 #include <mutex>
 
-#include "cntm_close.h"
 #include "device_buffer_step.h"
 #include "device_record.h"
 #include "device_transport.h"
@@ -76,7 +75,6 @@ DLL_EXPORT LONG WINAPI XanInit(const char* DeviceName, short* Id) {
     ClosingMark stillClosing(index);
     OpenLockLetGo threadsWaitedFor(opening);
     EndEventThreads(record);
-    EndCntmWorkers(record);
   }
 
   const bool opensHere = record.Handle == INVALID_HANDLE_VALUE;

@@ -31,8 +31,7 @@ typedef void(WINAPI* XanCntmCallBack)(LONG id, LONG second, LONG third, void* us
 // and written atomically).
 struct CntmState {
   HANDLE boardEventThread = INVALID_HANDLE_VALUE;
-  int32_t boardEventWords[2] = {};  // stop request, ended
-  HANDLE boardEvent = nullptr;      // the event worker's wait event; 0 until made
+  HANDLE boardEvent = nullptr;      // the event worker's wait event while it runs
   HWND countUpWindow[2][8] = {};    // [row][channel]
   HWND errorWindow = nullptr;
   HWND carryBorrowWindow = nullptr;
@@ -46,7 +45,6 @@ struct CntmState {
   XanCntmCallBack timerProc = nullptr;
   void* timerParam = nullptr;
   HANDLE timeUpThread = INVALID_HANDLE_VALUE;
-  int32_t timeUpWords[2] = {};  // stop request, ended
   HANDLE timeUpEvent = nullptr;
   HWND timeUpWindow = nullptr;
   HWND timeUpWindows[64] = {};  // per row and entry of the time-up record
@@ -101,6 +99,9 @@ struct DeviceRecord {
   char ModuleType[256] = {};
   uint32_t UnitValue = 0;
   CntmState Cntm;
+  // The run flags of the multi-function counter's event and time-up
+  // workers: down once a worker is told to end or has ended on its own.
+  std::atomic<uint8_t> CntmRun[2] = {};
 
   // The counter and timer event threads of this device (channel or timer
   // number 0 and 1). They live in the record, not in tables indexed by the

@@ -1,5 +1,7 @@
 #include "event_threads.h"
 
+#include <iterator>
+
 #include "device_transport.h"
 #include "shared_fields.h"
 #include "straggler_threads.h"
@@ -29,7 +31,9 @@ void forgetObjects(const ThreadSlotView& slot) {
 // stays, so the next start or close of the slot waits for that end.
 bool isCallingThread(HANDLE thread) { return GetThreadId(thread) == GetCurrentThreadId(); }
 
-bool endOne(const ThreadSlotView& slot) {
+}  // namespace
+
+bool EndEventThread(const ThreadSlotView& slot) {
   slot.run->store(0);
   const HANDLE thread = load(*slot.thread);
   if (!validHandle(thread)) return true;
@@ -56,8 +60,6 @@ bool endOne(const ThreadSlotView& slot) {
   return CloseHandle(thread) != FALSE;
 }
 
-}  // namespace
-
 bool TakeThreadHandle(HANDLE* field, HANDLE thread) {
   return validHandle(thread) && std::atomic_ref<HANDLE>(*field).compare_exchange_strong(
                                     thread, INVALID_HANDLE_VALUE, std::memory_order_acq_rel);
@@ -81,18 +83,23 @@ std::array<ThreadSlotView, kThreadSlotCount> ThreadSlotsOf(DeviceRecord& r) {
       {&r.CntThread[1], &r.ThreadRun[kSlotCnt1], &r.DoneEvent[kSlotCnt1], &r.CntWaitEvent[1], &r.MutexA[kSlotCnt1], &r.MutexB[kSlotCnt1]},
       {&r.TmThread[0], &r.ThreadRun[kSlotTm0], &r.DoneEvent[kSlotTm0], &r.TmWaitEvent[0], &r.MutexA[kSlotTm0], &r.MutexB[kSlotTm0]},
       {&r.TmThread[1], &r.ThreadRun[kSlotTm1], &r.DoneEvent[kSlotTm1], &r.TmWaitEvent[1], &r.MutexA[kSlotTm1], &r.MutexB[kSlotTm1]},
+      {&r.Cntm.boardEventThread, &r.CntmRun[0], nullptr, &r.Cntm.boardEvent, nullptr, nullptr},
+      {&r.Cntm.timeUpThread, &r.CntmRun[1], nullptr, &r.Cntm.timeUpEvent, nullptr, nullptr},
   }};
 }
 
 ThreadSlotView ThreadSlotOf(DeviceRecord& r, int slot) {
-  return ThreadSlotsOf(r)[slot == kSlotAi ? 0 : slot == kSlotAiPoll ? 1 : slot + 1];
+  // Where each slot number stands in ThreadSlotsOf's order.
+  constexpr int kPlaces[] = {0, 2, 3, 4, 5, 6, 1, 7, 8};
+  static_assert(std::size(kPlaces) == kThreadSlotCount && kPlaces[kSlotAiPoll] == 1 && kPlaces[kSlotCntmTimeUp] == 8);
+  return ThreadSlotsOf(r)[kPlaces[slot]];
 }
 
 LONG EndEventThreads(DeviceRecord& record) {
   LONG status = 0;
   for (const ThreadSlotView& slot : ThreadSlotsOf(record)) {
     if (!validHandle(load(*slot.thread))) continue;
-    if (!endOne(slot) && status == 0) status = kStatusCloseFailed;
+    if (!EndEventThread(slot) && status == 0) status = kStatusCloseFailed;
   }
   return status;
 }

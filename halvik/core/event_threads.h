@@ -28,14 +28,17 @@ struct ThreadSlotView {
 };
 
 // In the order they are ended: analog input, its polling thread, analog
-// output, counter channels 0 and 1, timers 0 and 1.
-inline constexpr int kThreadSlotCount = 7;
+// output, counter channels 0 and 1, timers 0 and 1, the multi-function
+// counter's event and time-up workers.
+inline constexpr int kThreadSlotCount = 9;
 std::array<ThreadSlotView, kThreadSlotCount> ThreadSlotsOf(DeviceRecord& record);
 
-// The analog input's polling thread has no function slot of its own: it
-// is numbered after them.
+// The analog input's polling thread and the multi-function counter's two
+// workers have no function slot of their own: they are numbered after them.
 inline constexpr int kSlotAiPoll = kSlotCount;
-// The fields of a function slot's thread, or of kSlotAiPoll's.
+inline constexpr int kSlotCntmEvent = kSlotCount + 1;
+inline constexpr int kSlotCntmTimeUp = kSlotCount + 2;
+// The fields of a function slot's thread, or of one numbered after them.
 ThreadSlotView ThreadSlotOf(DeviceRecord& record, int slot);
 
 // A thread's handle belongs to its record field: whoever takes it out, only
@@ -49,12 +52,16 @@ bool TakeThreadHandle(HANDLE* field, HANDLE thread);
 // set to -1, so that the next start makes a new one in its place.
 bool LiveThread(HANDLE* field);
 
-// Ends each thread whose handle is not -1: clears its run flag, wakes it,
-// waits 1 ms at a time up to 1000 times, closes the handle and sets it to
-// -1. A thread that ended has closed its own objects: their slots are set
-// to -1 too. The calling thread's own slot is only told to end; its handle
-// stays for the next start or close to wait on. 0, or 10004 when a thread
-// did not end or a handle did not close (the others are still ended).
+// Ends the slot's thread when its handle is not -1: clears its run flag,
+// wakes it, waits 1 ms at a time up to 1000 times, closes the handle and
+// sets it to -1. A thread that ended has closed its own objects: their
+// slots are set to -1 too. The calling thread's own slot is only told to
+// end; its handle stays for the next start or close to wait on. False when
+// the thread did not end (the detach waits for it) or its handle did not
+// close.
+bool EndEventThread(const ThreadSlotView& slot);
+// Ends every slot's thread: 0, or 10004 when one did not end or its handle
+// did not close (the others are still ended).
 LONG EndEventThreads(DeviceRecord& record);
 
 // Whether the calling thread is one of the record's event threads (the

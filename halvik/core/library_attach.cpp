@@ -3,7 +3,6 @@
 
 #include <atomic>
 
-#include "cntm_close.h"
 #include "device_record.h"
 #include "event_threads.h"
 #include "library_state.h"
@@ -71,7 +70,6 @@ void DetachLibrary(bool processEnds) {
     }
     // A thread whose callback closed the device may still be returning.
     EndEventThreads(record);
-    EndCntmWorkers(record);
   }
   // Once an unload's detach returns the code may be unmapped: no thread of
   // ours may still be on its way out.

@@ -10,6 +10,7 @@
 
 #include "event_threads.h"
 #include "per_device.h"
+#include "settle_wait.h"
 #include "trace_log.h"
 #include "transport.h"
 
@@ -19,8 +20,6 @@ namespace {
 
 // How often a wait that must stay stoppable looks at the run flag.
 constexpr DWORD kPollMs = 50;
-// How long a cancelled wait is given to complete, in 1 ms rounds.
-constexpr int kSettleRounds = 1000;
 
 // What a worker's thread is started with; one per device and slot, kept
 // until the detach has ended the threads, so the completion record
@@ -99,7 +98,7 @@ class Worker {
   }
 
   bool fail(int error) {
-    if (error != 0) trace("%s End :Error %d\r\n", traits_.thread, error);
+    if (error != 0) site_.family->traceEnd(error);
     return false;
   }
 
@@ -142,27 +141,10 @@ class Worker {
     return true;
   }
 
-  // A wait the kernel driver still holds is cancelled and its completion
-  // awaited; a sibling library completes its waits when the handle closes,
-  // into the completion record that stays, but no longer with the event
-  // this worker is about to close.
-  void settle() {
-    if (!c_.pending) return;
-    OVERLAPPED* ov = &c_.completion.overlapped;
-    if (RoadOf(r_) == Road::Kernel) {
-      CancelIoEx(r_.Handle, ov);
-      // The close keeps setting the event: the completion itself is what counts.
-      for (int round = 0; round < kSettleRounds && !HasOverlappedIoCompleted(ov); ++round) Sleep(1);
-    } else {
-      store(ov->hEvent, HANDLE{nullptr});
-    }
-    c_.pending = false;
-  }
-
   // The fields say -1 before the objects go, so neither a start nor the
   // close touches a closed handle; the next start replaces the worker.
   void finish() {
-    settle();
+    if (c_.pending) SettleWait(r_, &c_.completion.overlapped);
     const bool failed = running(v_);
     auto clear = [&](Cleared when, std::initializer_list<HANDLE*> fields) {
       if (when == Cleared::AfterFailure && !failed) return;
@@ -288,6 +270,10 @@ bool WorkerSlot::waitParked(DWORD limitMs) {
 }
 
 uint32_t WorkerSlot::arms() const { return siteOf(index_, slot_).arms.load(); }
+
+void WorkerFamily::traceEnd(int error) const {
+  if (DebugLogOn()) WriteDebugLog("%s End :Error %d\r\n", traits_.thread, error);
+}
 
 Armed HandWait(WorkerContext& c, const WaitRequest& request) {
   const DeviceRecord& r = c.record;

@@ -53,16 +53,16 @@ enum class Cleared : uint8_t { Always, AfterFailure };
 // A worker kind's names, error numbers and ways, as its traces and objects
 // show them.
 struct WorkerTraits {
-  const char* thread;     // "CntEventThread": its trace lines start with it
-  const char* ioEvent;    // "XANCNTEVENT%X"; none for rounds
-  NameKey ioEventKey;
-  const char* mutexA;     // "XANCNTMUTEXA%X", with the thread id; none for rounds
+  const char* thread;             // "CntEventThread": its trace lines start with it
+  const char* ioEvent = nullptr;  // "XANCNTEVENT%X"; none for rounds
+  NameKey ioEventKey = NameKey::TableIndex;
+  const char* mutexA = nullptr;   // "XANCNTMUTEXA%X", with the thread id; none for rounds
   const char* mutexB;
   const char* waitEvent;
-  int errorMutexA;        // "<thread> End :Error %d" when that object cannot be made
+  int errorMutexA = 0;    // "<thread> End :Error %d" when that object cannot be made
   int errorMutexB;
   int errorWaitEvent;
-  int errorPark;          // mutex B could not be released when parking; 0: no line
+  int errorPark = 0;      // mutex B could not be released when parking; 0: no line
   Watch watch = Watch::DriverWait;
   bool tracesStart = true;  // "<thread> Start :*Index=%d"
   Cleared mutexesCleared = Cleared::Always;
@@ -111,6 +111,8 @@ class WorkerFamily {
  public:
   explicit constexpr WorkerFamily(const WorkerTraits& traits) : traits_(traits) {}
   const WorkerTraits& traits() const { return traits_; }
+  // "<thread> End :Error <error>": why the worker ends.
+  void traceEnd(int error) const;
 
   // The I/O event is reset and set into completion.overlapped before.
   virtual Armed arm(WorkerContext& c) const = 0;

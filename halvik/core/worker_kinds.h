@@ -1,5 +1,6 @@
 // What each kind of parked worker is, a row a kind: the names its objects
 // and trace lines carry, its error numbers, and its ways (parked_worker.h).
+// A field a row leaves out takes the default WorkerTraits gives it.
 #pragma once
 #include <cstdint>
 #include <iterator>
@@ -15,19 +16,25 @@ inline constexpr WorkerTraits kWorkerKinds[] = {
     // The input's event thread: its fields stay for the close unless a
     // failure ended it; after a callback closed the device it goes on to
     // its next wait, which ends it; a start it has not armed for fails.
-    {"AiEventThread", "XANAIEVENT%X", NameKey::TableIndex, "XANAIMUTEXA%X", "XANAIMUTEXB%X", "XANAIEVENTWAIT%X", 1, 2,
-     3, 7, Watch::DriverWait, true, Cleared::AfterFailure, Cleared::AfterFailure, false, kStatusThreadFailed},
+    {.thread = "AiEventThread", .ioEvent = "XANAIEVENT%X", .ioEventKey = NameKey::TableIndex,
+     .mutexA = "XANAIMUTEXA%X", .mutexB = "XANAIMUTEXB%X", .waitEvent = "XANAIEVENTWAIT%X", .errorMutexA = 1,
+     .errorMutexB = 2, .errorWaitEvent = 3, .errorPark = 7, .mutexesCleared = Cleared::AfterFailure,
+     .eventsCleared = Cleared::AfterFailure, .endsWhenStoppedInFetch = false, .notWatchingInTime = kStatusThreadFailed},
     // The input's polling thread: mutex C where the others have B, no
     // driver wait, no mutex A, no start line; C goes to -1 however it
     // ends, the wake event only after a failure.
-    {"AiEventThread2", nullptr, NameKey::ThreadId, nullptr, "XANAIMUTEXC%X", "XANAIEVENT2WAIT%X", 0, 1, 2, 0,
-     Watch::Rounds, false, Cleared::Always, Cleared::AfterFailure, true, kStatusThreadFailed},
-    {"AoEventThread", "XANAOEVENT%X", NameKey::TableIndex, "XANAOMUTEXA%X", "XANAOMUTEXB%X", "XANAOEVENTWAIT%X", 1, 2,
-     3, 7},
-    {"CntEventThread", "XANCNTEVENT%X", NameKey::ThreadHandle, "XANCNTMUTEXA%X", "XANCNTMUTEXB%X", "XANCNTEVENTWAIT%X",
-     2, 3, 3, 6},
-    {"TmEventThread", "XANTMEVENT%X", NameKey::ThreadId, "XANTMMUTEXA%X", "XANTMMUTEXB%X", "XANTMEVENTWAIT%X", 2, 3, 3,
-     6},
+    {.thread = "AiEventThread2", .mutexB = "XANAIMUTEXC%X", .waitEvent = "XANAIEVENT2WAIT%X", .errorMutexB = 1,
+     .errorWaitEvent = 2, .watch = Watch::Rounds, .tracesStart = false, .eventsCleared = Cleared::AfterFailure,
+     .notWatchingInTime = kStatusThreadFailed},
+    {.thread = "AoEventThread", .ioEvent = "XANAOEVENT%X", .ioEventKey = NameKey::TableIndex,
+     .mutexA = "XANAOMUTEXA%X", .mutexB = "XANAOMUTEXB%X", .waitEvent = "XANAOEVENTWAIT%X", .errorMutexA = 1,
+     .errorMutexB = 2, .errorWaitEvent = 3, .errorPark = 7},
+    {.thread = "CntEventThread", .ioEvent = "XANCNTEVENT%X", .ioEventKey = NameKey::ThreadHandle,
+     .mutexA = "XANCNTMUTEXA%X", .mutexB = "XANCNTMUTEXB%X", .waitEvent = "XANCNTEVENTWAIT%X", .errorMutexA = 2,
+     .errorMutexB = 3, .errorWaitEvent = 3, .errorPark = 6},
+    {.thread = "TmEventThread", .ioEvent = "XANTMEVENT%X", .ioEventKey = NameKey::ThreadId,
+     .mutexA = "XANTMMUTEXA%X", .mutexB = "XANTMMUTEXB%X", .waitEvent = "XANTMEVENTWAIT%X", .errorMutexA = 2,
+     .errorMutexB = 3, .errorWaitEvent = 3, .errorPark = 6},
 };
 
 constexpr const WorkerTraits& TraitsOf(WorkerKind kind) { return kWorkerKinds[static_cast<int>(kind)]; }

@@ -7,7 +7,6 @@
 #include "ai_host_ring.h"
 #include "ai_poll_thread.h"
 #include "ai_wire.h"
-#include "trace_log.h"
 #include "transport.h"
 #include "worker_kinds.h"
 
@@ -47,7 +46,7 @@ class AiFamily final : public WorkerFamily {
     constexpr WaitRequest kWait{drv::kAiEventWait, drv::kAiBlockSize, drv::kCmdAiEventWait, kWaitSize};
     static_assert(kWait.kernelSize <= sizeof(Completion::wire) && kWait.busSize <= sizeof(Completion::wire));
     const Armed armed = HandWait(c, kWait);
-    if (armed == Armed::Failed) traceEnd("AiEventThread End :Error 6\r\n");
+    if (armed == Armed::Failed) traceEnd(6);
     return armed;
   }
 
@@ -59,17 +58,13 @@ class AiFamily final : public WorkerFamily {
   }
 
  private:
-  static void traceEnd(const char* line) {
-    if (DebugLogOn()) WriteDebugLog("%s", line);
-  }
-
-  static bool read(const DeviceRecord& r, EventReply* f) {
+  bool read(const DeviceRecord& r, EventReply* f) const {
     const Road road = RoadOf(r);
     if (road == Road::Kernel) {
       drv::AiBlock b;
       b.put<int32_t>(kFetchListCount, 0);
       if (SendKernel(r, drv::kAiEventFetch, b.data(), b.size(), drv::ai::kStatus) != 0) {
-        traceEnd("AiEventThread End :Error 5\r\n");
+        traceEnd(5);
         return false;
       }
       f->mask = b.get<int32_t>(drv::ai::kEventMask);
@@ -84,7 +79,7 @@ class AiFamily final : public WorkerFamily {
     drv::WireRecord<kFetchSizeVm> rec;
     const DWORD size = road == Road::Virtual ? kFetchSizeVm : kFetchSizeBus;
     if (SendCommand(r, drv::kCmdAiEventFetch, rec.data(), size) != 0) {
-      traceEnd("AiEventThread End :Error 4\r\n");
+      traceEnd(4);
       return false;
     }
     f->mask = rec.get<int32_t>(kBusMask);

@@ -71,13 +71,13 @@ TEST_F(InitTest, NestedOpensKeepLiveStateAndDetachClosesThemAll) {
   scan();
   DeviceRecord& r = record("XAN000");
   r.Cntm.timeUpThread = nullptr;  // left over: the first open starts afresh
-  r.Cntm.boardEventWords[0] = 5;
+  r.Cntm.boardEvent = reinterpret_cast<HANDLE>(0x55);
   short id = 0;
   ASSERT_EQ(XanInit("xan000", &id), 0);
   EXPECT_EQ(id, 3);
   EXPECT_EQ(r.Cntm.timeUpThread, INVALID_HANDLE_VALUE);
   EXPECT_EQ(r.Cntm.boardEventThread, INVALID_HANDLE_VALUE);
-  EXPECT_EQ(r.Cntm.boardEventWords[0], 0);
+  EXPECT_EQ(r.Cntm.boardEvent, nullptr);
 
   const HANDLE worker = reinterpret_cast<HANDLE>(0x77);  // a counter worker still running
   r.Cntm.boardEventThread = worker;

@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "ao_state.h"
-#include "trace_log.h"
 #include "transport.h"
 #include "worker_kinds.h"
 
@@ -81,7 +80,7 @@ class AoFamily final : public WorkerFamily {
     constexpr WaitRequest kWait{drv::kAoEventWait, drv::kAoBlockSize, drv::kCmdAoEventWait, drv::rec::kAoWaitSize};
     static_assert(kWait.kernelSize <= sizeof(Completion::wire) && kWait.busSize <= sizeof(Completion::wire));
     const Armed armed = HandWait(c, kWait);
-    if (armed == Armed::Failed) traceEnd("AoEventThread End :Error 3\r\n");
+    if (armed == Armed::Failed) traceEnd(3);
     return armed;
   }
 
@@ -92,7 +91,7 @@ class AoFamily final : public WorkerFamily {
       drv::AoBlock b;
       b.put<int32_t>(drv::ao::kEventWordCount, 0);
       if (SendKernel(r, drv::kAoEventFetch, b.data(), b.size(), drv::ao::kStatus) == kStatusDriverCall) {
-        traceEnd("AoEventThread End :Error 5\r\n");
+        traceEnd(5);
         return Fetched::Failed;
       }
       readReply(b, drv::ao::kFetch, true, &f);
@@ -102,7 +101,7 @@ class AoFamily final : public WorkerFamily {
       drv::WireRecord<drv::rec::kAoFetchSizeVm> w;
       LONG status = 0;
       if (BusCall(r, drv::kCmdAoEventFetch, w.data(), size, size, &status) != 0) {
-        traceEnd("AoEventThread End :Error 4\r\n");
+        traceEnd(4);
         return Fetched::Failed;
       }
       readReply(w, vm ? drv::rec::kAoFetchVm : drv::rec::kAoFetchBus, vm, &f);
@@ -110,12 +109,6 @@ class AoFamily final : public WorkerFamily {
     dispatch(r, f);
     return f.park ? Fetched::Park : Fetched::Again;
   }
-
- private:
-  static void traceEnd(const char* line) {
-    if (DebugLogOn()) WriteDebugLog("%s", line);
-  }
-
 };
 
 const AoFamily kFamily;

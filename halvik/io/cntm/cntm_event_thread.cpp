@@ -23,7 +23,6 @@ constexpr UINT kCountUpMessage = 0x1070;  // + channel
 constexpr UINT kTimerMessage = 0x1090;
 constexpr UINT kErrorMessage = 0x1091;
 constexpr UINT kCarryBorrowMessage = 0x1092;
-constexpr int kSettleRounds = 1000;  // of 1 ms each
 
 // wParam as the window receives it: 32 bits, then widened.
 WPARAM packed(int32_t low, int32_t high) {
@@ -50,8 +49,7 @@ class EventRecord {
 class Worker final : public WorkerBody {
  public:
   explicit Worker(uint16_t index)
-      : WorkerBody(index, {&CntmState::boardEventWords, &CntmState::boardEvent, "XANCNTMBDEVENT%lX", FALSE},
-                   EventWaitOf(index)) {}
+      : WorkerBody(index, {kSlotCntmEvent, "XANCNTMBDEVENT%lX", FALSE}, EventWaitOf(index)) {}
 
  private:
   bool round() override {
@@ -60,7 +58,7 @@ class Worker final : public WorkerBody {
     const BOOL done = DeviceIoControl(r_.Handle, drv::kCntmEventWait, wait_.record, sizeof wait_.record,
                                       wait_.record, sizeof wait_.record, &returned, &wait_.overlapped);
     pending_ = !done && GetLastError() == ERROR_IO_PENDING;
-    if (WaitForSingleObject(event_, INFINITE) != WAIT_OBJECT_0 || stopped()) return false;
+    if (WaitForSingleObject(event_.get(), INFINITE) != WAIT_OBJECT_0 || stopped()) return false;
     pending_ = false;
     std::memset(events_.data(), 0, rec::kEventSize);
     std::memcpy(events_.data() + rec::kEventProcessId, &pid, sizeof pid);
@@ -114,15 +112,6 @@ class Worker final : public WorkerBody {
     }
   }
 
-  // A wait the driver still holds is cancelled and its completion awaited
-  // (bounded), so nothing completes it after the device has closed.
-  void settle() override {
-    if (!pending_ || HasOverlappedIoCompleted(&wait_.overlapped)) return;
-    CancelIoEx(r_.Handle, &wait_.overlapped);
-    for (int i = 0; i < kSettleRounds && !HasOverlappedIoCompleted(&wait_.overlapped); ++i) Sleep(1);
-  }
-
-  bool pending_ = false;
   EventRecord events_;
 };
 

@@ -24,8 +24,7 @@ constexpr int32_t kMostTimeUps = 1024;  // posts of one round at most
 class Worker final : public WorkerBody {
  public:
   explicit Worker(uint16_t index)
-      : WorkerBody(index, {&CntmState::timeUpWords, &CntmState::timeUpEvent, "XANCNTMEVENT%lX", TRUE},
-                   TimeUpWaitOf(index)) {}
+      : WorkerBody(index, {kSlotCntmTimeUp, "XANCNTMEVENT%lX", TRUE}, TimeUpWaitOf(index)) {}
 
  private:
   // The call's result when nonzero, else the record's status.
@@ -42,8 +41,10 @@ class Worker final : public WorkerBody {
   bool round() override {
     const int32_t id = prepareWait();
     const DWORD waited = command(drv::kCmdCntmTimeUpWait, wait_.record, sizeof wait_.record, &wait_.overlapped);
+    pending_ = waited == ERROR_IO_PENDING;
     if ((waited != 0 && waited != ERROR_IO_PENDING) || stopped()) return false;
-    if (WaitForSingleObject(event_, INFINITE) != WAIT_OBJECT_0 || stopped()) return false;
+    if (WaitForSingleObject(event_.get(), INFINITE) != WAIT_OBJECT_0 || stopped()) return false;
+    pending_ = false;
 
     drv::WireRecord<rec::kTimeUpSize> state;
     std::memcpy(state.data(), s_.timeUpState, sizeof s_.timeUpState);

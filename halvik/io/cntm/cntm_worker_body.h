@@ -1,8 +1,11 @@
-// The life both multi-function counter workers share: the device's event,
-// made by its first worker and kept for the next, one wait a round until
-// the stop word is set or a round fails, and the ended word set last.
+// The life both multi-function counter workers share: an event of the
+// worker's own, one wait a round until the run flag is down or a round
+// fails, then the wait settled and the run flag put down, so that the next
+// start replaces a worker that ended on its own. They run free and never
+// park; the close ends them as it ends every worker (EndEventThreads).
 #pragma once
 #include <windows.h>
+#include <platform/owned_handle.h>
 
 #include <cstdint>
 
@@ -11,10 +14,9 @@
 
 namespace halvik::mcnt {
 
-// A worker's record fields and how its event is made.
+// A worker's slot and how its event is made.
 struct WorkerFields {
-  int32_t (CntmState::*words)[2];  // stop request, ended
-  HANDLE CntmState::*event;
+  int slot;               // kSlotCntmEvent or kSlotCntmTimeUp
   const char* eventName;  // "XANCNTMBDEVENT%lX", with the thread id
   BOOL eventStartsSet;
 };
@@ -27,10 +29,9 @@ class WorkerBody {
   WorkerBody(uint16_t index, WorkerFields fields, PendingWait& wait);
   ~WorkerBody() = default;
 
-  // One wait and what it brought; false to end.
+  // One wait and what it brought; false to end. pending_ tells whether the
+  // driver may still hold the wait.
   virtual bool round() = 0;
-  // After the last round, before the ended word.
-  virtual void settle() {}
 
   bool stopped() const;
   // A fresh wait on the event, its record carrying the process id, which
@@ -40,11 +41,13 @@ class WorkerBody {
   DeviceRecord& r_;
   CntmState& s_;
   PendingWait& wait_;
-  HANDLE event_ = nullptr;
+  plat::OwnedHandle event_;  // closed as the worker's body ends
+  bool pending_ = false;
 
  private:
   bool makeEvent();
   WorkerFields fields_;
+  ThreadSlotView slot_;
 };
 
 // A worker's thread: `param` is the device's table index.

@@ -11,7 +11,6 @@
 #include "parked_worker.h"
 #include "row_worker_start.h"
 #include "setting_rows.h"
-#include "trace_log.h"
 #include "transport.h"
 #include "unit_index.h"
 #include "worker_kinds.h"
@@ -84,7 +83,7 @@ class CounterFamily final : public WorkerFamily {
                                                        kCmdCntEventRead, b.data(), b.size(), b.data(), b.size(),
                                                        &returned, nullptr) == 0;
     if (!read) {
-      if (DebugLogOn()) WriteDebugLog("CntEventThread End :Error 4\r\n");
+      traceEnd(4);
       return Fetched::Failed;
     }
     dispatch(c, b);

@@ -61,7 +61,7 @@ class TimerFamily final : public WorkerFamily {
     b.put<int16_t>(halvikdrv::tm::kTimerId, timerOf(c.slot));
     DWORD returned = 0;
     if (!DeviceIoControl(c.record.Handle, kTmEventRead, b.data(), b.size(), b.data(), b.size(), &returned, nullptr)) {
-      if (DebugLogOn()) WriteDebugLog("TmEventThread End :Error 4\r\n");
+      traceEnd(4);
       return Fetched::Failed;
     }
     const int32_t mask = b.get<int32_t>(halvikdrv::tm::kEventMask);
