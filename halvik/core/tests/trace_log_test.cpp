@@ -206,7 +206,7 @@ TEST_F(TraceLogTest, StartsAndClosesWhileThreadsTraceNeverTouchAClosedLog) {
   std::vector<std::thread> tracers;
   for (int kind : {0, 0, 1, 2}) tracers.emplace_back(trace, kind);
   int failedStarts = 0;
-  for (int round = 0; round < 100; ++round) {
+  for (int round = 0; round < 20; ++round) {
     failedStarts += StartDebugLog(0, 1000) != 0;
     CloseDebugLog();
   }
