@@ -3,6 +3,12 @@
 // raced and a line is never torn. Closing cuts the file to its written
 // length; while another process still has a view the cut is refused, and
 // the file stays whole for it.
+//
+// Tracing is switched on and off at any time, from any thread, while the
+// library's workers write: whoever touches the view or the record does so
+// under the log's view lock and only after seeing the log on under it, so a
+// close never frees them under a writer. Both locks live as long as the
+// library does.
 #include "trace_log.h"
 
 #include <algorithm>
@@ -10,6 +16,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "library_state.h"
 #include "trace_log_flush.h"
@@ -28,8 +35,11 @@ struct TraceLog {
   HANDLE viewMapping = nullptr;
   char* view = nullptr;
   DWORD processId = 0;
-  CRITICAL_SECTION lock{};
-  TraceFlushThread flusher;
+  // Start and close, one at a time. Apart from the view lock, since a close
+  // holds it while it waits for the flush thread, which takes the view lock.
+  std::mutex switchLock;
+  std::mutex viewLock;
+  TraceFlushThread flusher;  // after the locks: its end may still flush
   std::atomic<int16_t> timePrefix{0}, processPrefix{0}, threadPrefix{0};
 };
 
@@ -108,21 +118,17 @@ bool openFileAndView(bool existing) {
   return l.view != nullptr;
 }
 
-}  // namespace
-
-void SetTraceLogNames(const TraceLogNames& names) { log().names = names; }
-
-bool DebugLogOn() { return g_on.load(std::memory_order_relaxed) != 0; }
-
-int StartDebugLog(int16_t flushThreadOn, DWORD periodMs) {
+// Maps the record and the file, and switches the log on. The caller holds
+// the switch lock.
+bool openLog() {
   TraceLog& l = log();
-  if (DebugLogOn()) return 0;
+  std::lock_guard<std::mutex> viewGuard(l.viewLock);
   l.recordMapping = CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, kTraceRecordSize,
                                        l.names.record.c_str());
   if (l.recordMapping != nullptr) l.record = MapViewOfFile(l.recordMapping, FILE_MAP_ALL_ACCESS, 0, 0, 0);
   if (l.record == nullptr) {
     releaseRecord();
-    return 1;
+    return false;
   }
   bool opened = false;
   {
@@ -142,13 +148,41 @@ int StartDebugLog(int16_t flushThreadOn, DWORD periodMs) {
   }
   if (!opened) {
     releaseRecord();
-    return 1;
+    return false;
   }
   l.processId = GetCurrentProcessId();
-  InitializeCriticalSection(&l.lock);
   g_on.store(1);
+  return true;
+}
+
+// The caller holds the switch lock.
+void closeLog() {
+  if (!DebugLogOn()) return;
+  TraceLog& l = log();
+  l.flusher.stop();
+  std::lock_guard<std::mutex> viewGuard(l.viewLock);
+  g_on.store(0);
+  {
+    TraceLogShared s = shared();
+    TraceLogSharedLock guard(s);
+    release(true);
+  }
+  releaseRecord();
+}
+
+}  // namespace
+
+void SetTraceLogNames(const TraceLogNames& names) { log().names = names; }
+
+bool DebugLogOn() { return g_on.load(std::memory_order_relaxed) != 0; }
+
+int StartDebugLog(int16_t flushThreadOn, DWORD periodMs) {
+  TraceLog& l = log();
+  std::lock_guard<std::mutex> switching(l.switchLock);
+  if (DebugLogOn()) return 0;
+  if (!openLog()) return 1;
   if (flushThreadOn != 0 && !l.flusher.start(&FlushDebugLog, periodMs)) {
-    CloseDebugLog();
+    closeLog();
     return 1;
   }
   return 0;
@@ -161,6 +195,8 @@ void AppendDebugLog(const char* format, ...) {
   va_start(args, format);
   size_t length = formatText(text, sizeof text, format, args);
   va_end(args);
+  std::lock_guard<std::mutex> viewGuard(log().viewLock);
+  if (!DebugLogOn()) return;
   TraceLogShared s = shared();
   TraceLogSharedLock guard(s);
   placeLocked(std::string_view(text, length));
@@ -171,7 +207,8 @@ void AppendDebugLog(const char* format, ...) {
 void WriteDebugLog(const char* format, ...) {
   if (!DebugLogOn()) return;
   TraceLog& l = log();
-  EnterCriticalSection(&l.lock);
+  std::lock_guard<std::mutex> viewGuard(l.viewLock);
+  if (!DebugLogOn()) return;
   char line[96 + kTraceTextMax + 1];
   size_t length = 0;
   if (l.timePrefix.load() != 0) {
@@ -197,28 +234,18 @@ void WriteDebugLog(const char* format, ...) {
     TraceLogSharedLock guard(s);
     placeLocked(std::string_view(line, length));
   }
-  LeaveCriticalSection(&l.lock);
 }
 
 void FlushDebugLog() {
   if (!DebugLogOn()) return;
-  FlushViewOfFile(log().view, 0);
+  TraceLog& l = log();
+  std::lock_guard<std::mutex> guard(l.viewLock);
+  if (DebugLogOn()) FlushViewOfFile(l.view, 0);
 }
 
 void CloseDebugLog() {
-  if (!DebugLogOn()) return;
-  TraceLog& l = log();
-  l.flusher.stop();
-  EnterCriticalSection(&l.lock);
-  g_on.store(0);
-  {
-    TraceLogShared s = shared();
-    TraceLogSharedLock guard(s);
-    release(true);
-  }
-  releaseRecord();
-  LeaveCriticalSection(&l.lock);
-  DeleteCriticalSection(&l.lock);
+  std::lock_guard<std::mutex> switching(log().switchLock);
+  closeLog();
 }
 
 void DebugTraceStub() {}

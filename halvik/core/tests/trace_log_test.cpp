@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "scratch_folder.h"
 
@@ -187,6 +189,30 @@ TEST_F(TraceLogTest, ProcessThatClosesFirstLeavesTheFileWhole) {
   CloseDebugLog();
   for (int fd : {opened[0], opened[1], go[0], go[1]}) ::close(fd);
   expectWholeLines(body(), {{"child", 1}, {"parent", 200}});
+}
+
+// The log is switched on and off while workers trace: a writer that saw it
+// on and waits for the lock must find it closed, never a freed view.
+TEST_F(TraceLogTest, StartsAndClosesWhileThreadsTraceNeverTouchAClosedLog) {
+  std::atomic<bool> stop{false};
+  auto trace = [&stop](int kind) {
+    while (!stop.load()) {
+      if (kind == 0) WriteDebugLog("written\r\n");
+      if (kind == 1) AppendDebugLog("appended\r\n");
+      if (kind == 2) FlushDebugLog();
+      std::this_thread::yield();
+    }
+  };
+  std::vector<std::thread> tracers;
+  for (int kind : {0, 0, 1, 2}) tracers.emplace_back(trace, kind);
+  int failedStarts = 0;
+  for (int round = 0; round < 20; ++round) {
+    failedStarts += StartDebugLog(0, 1000) != 0;
+    CloseDebugLog();
+  }
+  stop.store(true);
+  for (std::thread& t : tracers) t.join();
+  EXPECT_EQ(failedStarts, 0);
 }
 
 }  // namespace
