@@ -157,7 +157,7 @@ class FrmMonitor : public QWidget {
   void Redraw();
   void DisplayLimit_Change(int index);
   // The run's stages; false ends the run with the reason in the caption.
-  bool StartRun(AcquisitionRun& run);
+  bool StartRun(AcquisitionRun& run, int32_t spanSamples);
   // Ends the run; a failure that ended it stays the message shown.
   void EndRun(bool runFailed);
   void SetCameraChoicesEnabled(bool enabled);

@@ -6,6 +6,7 @@
 #include "camera_list.h"
 #include "core/toolkit.h"
 #include "monitor_form.h"
+#include "sweep_span.h"
 #include "toolkit_text.h"
 
 namespace orvane::forms {
@@ -37,7 +38,7 @@ std::vector<RowTexts> FrmMonitor::RowsAsTheyStand() const {
   return rows;
 }
 
-bool FrmMonitor::StartRun(AcquisitionRun& run) {
+bool FrmMonitor::StartRun(AcquisitionRun& run, int32_t spanSamples) {
   const core::VekmathCalls& api = api_;
   if (!api.SetupSampling || !api.StartSampling || !api.ReadBlock || !api.ConvertBlock) {
     Guidance(QStringLiteral("the processing library lacks %1").arg(QLatin1String(core::MissingVekmathEntries())));
@@ -48,11 +49,7 @@ bool FrmMonitor::StartRun(AcquisitionRun& run) {
   board_->GetADDataFormat_Signed_Unsigned(format);
   if (Failed(run.Configure(format), "SetupSampling")) return false;
   for (int i = 0; i < run.Channels(); ++i) SetupChannelDisplay(i);
-  try {
-    settings_.span = core::CLng(core::Val(txt掃引時間->text().toStdString()) * 1000);
-  } catch (const core::ToolkitError&) {
-    settings_.span = 0;  // a sweep beyond the counts: nothing sensible to draw
-  }
+  settings_.span = spanSamples;
   settings_.gridInterval = 1000;
   if (api.SetupWaveGraph) api.SetupWaveGraph(Picture1->hWnd(), &settings_, traces_.data(), 0);
   if (api.SetupWaveGraph2) api.SetupWaveGraph2(1);
@@ -109,6 +106,11 @@ void FrmMonitor::RunAcquisition() {
     Guidance(*problem);
     return;
   }
+  const SweepSpan span = SweepSpanFor(txt掃引時間->text());
+  if (!span.problem.isEmpty()) {
+    Guidance(span.problem);
+    return;
+  }
   // What an earlier start or run reported no longer holds; this start
   // reports its own.
   ClearGuidance();
@@ -130,7 +132,7 @@ void FrmMonitor::RunAcquisition() {
   });
   watch.start();
 
-  bool failed = !StartRun(current);
+  bool failed = !StartRun(current, span.samples);
   if (!failed) {
     for (;;) {
       if (const LONG status = current.ReadBlock(); status != 0) {

@@ -75,6 +75,31 @@ TEST_F(EndToEnd, RecordsTheTestSignalConvertedWithTheRowCalibration) {
   }
 }
 
+// The library's ring holds 16,000,000 samples of 1 ms: a sweep beyond it,
+// or below 0, is refused by name, and the run after it, with the box
+// corrected, records.
+TEST_F(EndToEnd, ASweepTimeOutOfRangeIsRefusedAndTheNextRunRecords) {
+  const struct {
+    const char* sweep;
+    bool refused;
+  } kCases[] = {{"16000", false}, {"16000.001", true}, {"20000", true}, {"0", false}, {"-0.001", true}, {"-5", true},
+                {"1e300", true}};
+  StopAfter(1);
+  for (const auto& c : kCases) {
+    form->txt掃引時間->setText(c.sweep);
+    qsizetype lines = CsvLines().size();
+    form->RunAcquisition();
+    if (c.refused) {
+      EXPECT_EQ(form->LastMessage().toStdString(), "sweep time \"" + std::string(c.sweep) + "\" is out of range: 0 to 16000 s");
+      EXPECT_EQ(CsvLines().size(), lines) << c.sweep;
+      form->txt掃引時間->setText("5");
+      form->RunAcquisition();
+    }
+    EXPECT_TRUE(form->LastMessage().isEmpty()) << c.sweep << ": " << form->LastMessage().toStdString();
+    EXPECT_GT(CsvLines().size(), lines) << c.sweep;
+  }
+}
+
 TEST_F(EndToEnd, SavedControlsComeBackAtTheNextStart) {
   form->txtUnit[3]->setText("kPa");
   form->DisplayLimitA[3]->setText("12.5");
