@@ -36,8 +36,11 @@ double bandHeightFor(bool signedFirstChannel) {
 
 // The ring follows the display's span. Only between runs: a ring that
 // changed length under the acquisition thread would mix old and new scans.
+// A span the ring cannot hold is refused and not kept, or every later
+// SetupSampling would size the ring from it and fail as well.
 void recomputeRingLength(int32_t span) {
   SamplingConfig& cfg = config();
+  const int32_t keptSpan = cfg.monitorSpan;
   cfg.monitorSpan = span;
   Ring& r = ring();
   if (r.started.load() != 0 || r.running.load() != 0) return;
@@ -45,6 +48,7 @@ void recomputeRingLength(int32_t span) {
   if (length > 0) {
     r.length.store(static_cast<int32_t>(length));
   } else if (length == 0) {
+    cfg.monitorSpan = keptSpan;
     r.length.store(0);
     cfg.lastStatus.store(kStatusRingLength);
     setOwnStatusText(kStatusRingLength);

@@ -67,6 +67,36 @@ TEST_F(WaveGraphTest, SignedSixteenBitBandsStackFromTheTop) {
   EXPECT_EQ(ring().length.load(), 15999999);
 }
 
+// A span the ring cannot hold is refused and not kept: the next set-up
+// sizes the ring as it would have before the refusal.
+TEST_F(WaveGraphTest, ASpanTheRingCannotHoldIsRefusedAndNotKept) {
+  const struct {
+    LONG span;
+    LONG status;
+    LONG ring;  // after the display's set-up
+    LONG kept;  // the span the next set-up sizes the ring from
+  } kCases[] = {{16000000, 0, 16000000, 16000000},
+                {16000001, 30015, 0, 2000},
+                {-1, 30015, 0, 2000},
+                {0, 0, 16000000, 1000}};  // no span: one block
+  TestWindow window(100, 100);
+  for (const auto& c : kCases) {
+    ASSERT_EQ(configureSimulated(2, 1000), 0);
+    Display shown(2000);
+    SetupWaveGraph(window.hwnd(), &shown.settings, shown.traces, 0);
+    Display d(c.span);
+    SetupWaveGraph(window.hwnd(), &d.settings, d.traces, 0);
+    EXPECT_EQ(config().lastStatus.load(), c.status) << c.span;
+    EXPECT_EQ(ring().length.load(), c.ring) << c.span;
+    const SHORT list[2] = {1, 2};
+    LONG status = -1;
+    SetupSampling(2, list, 1000, 1, 1000, 0, 0, 0, 0, &status);
+    EXPECT_EQ(status, 0) << c.span;
+    EXPECT_EQ(ring().length.load(), 16000000) << c.span;
+    EXPECT_EQ(config().monitorSpan, c.kept) << c.span;
+  }
+}
+
 TEST_F(WaveGraphTest, BandHeightFallsBackWhenTheBoardGivesNoScale) {
   ASSERT_EQ(configureSimulated(1, 100), 0);
   TestWindow window(100, 100);
