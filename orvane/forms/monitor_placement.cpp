@@ -58,7 +58,11 @@ void FrmMonitor::ShowCameraBeside() {
   // window manager gives it.
   frmCam->setGeometry(FitInArea(screen()->availableGeometry(), FrameOf(*this),
                                 frameGeometry().topRight() + QPoint(1, 0), frmCam->size()));
+  // The keys the operator is told of are the form's: the camera's window
+  // opens above it without taking them.
+  frmCam->setAttribute(Qt::WA_ShowWithoutActivating);
   frmCam->Show();
+  activateWindow();
 }
 
 }  // namespace orvane::forms

@@ -211,6 +211,20 @@ TEST_F(CamTest, TheWindowsOpenWithinTheScreenAndTheCameraOverTheForm) {
   }
 }
 
+// The camera's window opens after the form and beside it, but the keys
+// stay with the form: Ctrl+S at start records.
+TEST_F(CamTest, TheCameraWindowLeavesTheKeysWithTheForm) {
+  WriteInit("DEBUG");
+  cam.listText = kTwoCameras;
+  FrmMonitor& f = Open();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return f.frmCam->isVisible(); }));
+  QApplication::processEvents();
+  EXPECT_EQ(QApplication::activeWindow(), &f);
+  StopAfter(0);
+  QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+  EXPECT_EQ(fake.CallsOf("StartSampling").size(), 1u);
+}
+
 TEST_F(CamTest, VideoThatIsNotRecordedIsReported) {
   const struct {
     LONG status;
