@@ -3,7 +3,11 @@
 //   orvane_board_family INI
 // One line, its fields separated by tabs: the family (simulated, older,
 // halvik, vendor-b, ni, serial, or none for a board the monitor refuses to
-// record), the channel count, the resolution in bits and the device name.
+// record), the channel count, the resolution in bits, the serial port the
+// device name opens (0 for none, by the layer's own rule) and the device
+// name.
+#include <platform/serial_port_name.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -55,6 +59,7 @@ int main(int argc, char** argv) {
   }
   const BoardTypeInfo& row = BoardTypeRow(code);
   const std::string device = ReadIniFile(argv[1], kBoardSection, "DeviceName", kDefaultDeviceName);
-  std::printf("%s\t%d\t%d\t%s\n", family, row.channelCount, row.resolutionBits, device.c_str());
+  std::printf("%s\t%d\t%d\t%d\t%s\n", family, row.channelCount, row.resolutionBits, plat::comPortNumber(device.c_str()),
+              device.c_str());
   return 0;
 }

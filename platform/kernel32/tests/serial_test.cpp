@@ -5,6 +5,7 @@
 #include <unistd.h>
 #include <windows.h>
 #include <gtest/gtest.h>
+#include <platform/serial_port_name.h>
 
 #include <atomic>
 #include <cstring>
@@ -81,6 +82,19 @@ TEST_F(SerialTest, PortOpensByMappedNameAndOnlyOnce) {
   ASSERT_TRUE(CloseHandle(port_));
   port_ = openPort("\\\\.\\COM7");
   EXPECT_NE(port_, INVALID_HANDLE_VALUE) << "closing frees the port";
+}
+
+// The port a device name opens, as tools that set a port up beforehand ask
+// for it: COM1 to COM255 under both device prefixes, nothing else.
+TEST(SerialPortName, NamesOpenPortsOneTo255) {
+  const struct {
+    const char* name;
+    int port;
+  } kCases[] = {{"COM1", 1},     {"com255", 255}, {"COM256", 0},         {"COM0", 0},
+                {"COM07", 0},    {"COM3:", 3},    {"\\\\.\\COM3", 3},    {"\\\\?\\com3", 3},
+                {"\\\\?\\C:\\COM3", 0}, {"COM3x", 0},  {"COM", 0},            {"", 0}};
+  for (const auto& c : kCases) EXPECT_EQ(plat::comPortNumber(c.name), c.port) << c.name;
+  EXPECT_EQ(plat::comPortNumber(nullptr), 0);
 }
 
 TEST_F(SerialTest, MissingOrNonTerminalDeviceIsNotFound) {
