@@ -376,11 +376,8 @@ void FrmMonitor::lblRGB_Click() {
 void FrmMonitor::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   if (isMinimized()) return;
-  const double formW = Twips(width()), formH = Twips(height());
+  const double formW = Twips(width());
   picPanel->resize(std::max(1, Px(formW - 0 - kRightRoom)), Px(kPanelHeight));
-  // The plot's height as the form shows it, shared by the rows.
-  rowsArea->setGeometry(0, Px(kPanelHeight), std::max(1, Px(formW - kRightRoom)),
-                        std::max(1, Px(formH - kPanelHeight - kBottomRoom)));
   if (height() < leastHeight_) {
     QTimer::singleShot(0, this, [this] {
       if (height() < leastHeight_) resize(width(), leastHeight_);
@@ -391,6 +388,13 @@ void FrmMonitor::resizeEvent(QResizeEvent* event) {
 }
 
 void FrmMonitor::LayOutRows() {
+  // The plot's height as the form shows it, shared by the rows. The rows
+  // take the room below them before they would scroll: on a screen of 1000
+  // pixels the 16 rows the form opens for are then all whole.
+  const int rowsWhole = std::min(channels_, kRowsShownWhole) * rowGrid_.RowNeeds();
+  const int bottomRoom = std::clamp(height() - Px(kPanelHeight) - rowsWhole, 0, Px(kBottomRoom));
+  rowsArea->setGeometry(0, Px(kPanelHeight), std::max(1, Px(Twips(width()) - kRightRoom)),
+                        std::max(1, height() - Px(kPanelHeight) - bottomRoom));
   const int shown = rowsArea->height();
   const RowSpread spread = SpreadRows(shown, channels_, rowGrid_.RowNeeds());
   // Rows and plot are one height: when the rows need more than is shown,

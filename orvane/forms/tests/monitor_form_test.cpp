@@ -295,14 +295,20 @@ bool ShowsWhole(const QLineEdit* box, const QString& text) {
 // to (16 rows are all seen at once), and the row sits beside its own trace
 // band of the plot, as the library divides the plot's window.
 TEST_F(FormTest, EveryRowShowsItsBoxesWholeBesideItsTrace) {
+  QScreen* small = nullptr;  // 1000 pixels high: its 16 rows are all shown too
+  for (QScreen* s : QGuiApplication::screens())
+    if (s->availableGeometry().height() == 1000) small = s;
   const struct {
     const char* board;
     int channels;
     bool allShown;
-  } kCases[] = {{"NI-USB-6008-D", 4, true}, {"NI-USB-6008-S", 8, true}, {"WZ-9KV-TRACER", 9, true},
-                {"DEBUG", 16, true}, {"RQE-73-58-9-CB-L", 32, false}};
+    QScreen* screen;
+  } kCases[] = {{"NI-USB-6008-D", 4, true, nullptr}, {"NI-USB-6008-S", 8, true, nullptr},
+                {"WZ-9KV-TRACER", 9, true, nullptr}, {"DEBUG", 16, true, nullptr},
+                {"DEBUG", 16, true, small},          {"RQE-73-58-9-CB-L", 32, false, nullptr}};
   for (const auto& c : kCases) {
-    SCOPED_TRACE(c.board);
+    SCOPED_TRACE(std::string(c.board) + (c.screen ? " on " + c.screen->name().toStdString() : ""));
+    screen = c.screen;
     WriteInit(c.board);
     FrmMonitor& f = Open();
     ASSERT_EQ(f.ChannelCount(), c.channels);
