@@ -88,7 +88,7 @@ TEST_F(WaveGraphTest, ASpanTheRingCannotHoldIsRefusedAndNotKept) {
     SetupWaveGraph(window.hwnd(), &d.settings, d.traces, 0);
     EXPECT_EQ(config().lastStatus.load(), c.status) << c.span;
     EXPECT_EQ(ring().length.load(), c.ring) << c.span;
-    const SHORT list[2] = {1, 2};
+    const SHORT list[32] = {1, 2};
     LONG status = -1;
     SetupSampling(2, list, 1000, 1, 1000, 0, 0, 0, 0, &status);
     EXPECT_EQ(status, 0) << c.span;
