@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../../../platform/kernel32/tests/full_disk.h"
+#include "acquisition/library_lifecycle.h"
 #include "camera/camera_state.h"
 #include "recording/video_file.h"
 #include "support/recording_fixture.h"
@@ -93,6 +94,29 @@ TEST_F(RecordingTest, AFailedWriteEndsTheTablesWithTheVideoAndIsTheStatus) {
     const std::string held = readFile(root_ + "/c/rec.tim");
     EXPECT_EQ(held, std::string(reinterpret_cast<const char*>(stamped.data()), stamped.size() * 4));
   }
+}
+
+// An unload, or the exit, in the middle of a recording ends it as EndRecord
+// would: the video file is whole and its frame times agree with it. With
+// no recording on, the files of the last one are left as they are.
+TEST_F(RecordingTest, TheDetachEndsARecordingThatIsOn) {
+  constexpr int kFrames = 5;
+  start();
+  for (int f = 0; f < kFrames; ++f) frameAt(100 * (f + 1), f / 30.0);
+  detachLibrary();
+  attachLibrary();
+  AVIFILEINFOA info{};
+  GetAviFileInfo("C:\\rec.avi", &info);
+  EXPECT_EQ(info.dwLength, static_cast<DWORD>(kFrames));
+  const std::vector<LONG> stamped = positions();
+  ASSERT_EQ(stamped.size(), static_cast<size_t>(kFrames));
+  EXPECT_EQ(readFile(root_ + "/c/rec.tim"), std::string(reinterpret_cast<const char*>(stamped.data()), kFrames * 4));
+
+  // The caller's own layout of the frame-time file, written after the end.
+  std::ofstream(root_ + "/c/rec.tim", std::ios::binary | std::ios::trunc) << "caller's";
+  detachLibrary();
+  attachLibrary();
+  EXPECT_EQ(readFile(root_ + "/c/rec.tim"), "caller's");
 }
 
 class StandInConnection : public plat::camera::Connection {
