@@ -2,16 +2,13 @@
 // callback copies a frame into a slot made before the first frame and goes
 // on; one thread of the queue hands the slots to the writer in the order
 // they came, so a long encode or a stalled disk holds that thread and not
-// the camera's, whose next frame would otherwise be lost. That thread keeps
-// the library mapped until it has ended.
+// the camera's, whose next frame would otherwise be lost.
 #pragma once
-#include <platform/owned_handle.h>
-#include <windows.h>
-
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 namespace vekmath {
@@ -29,8 +26,7 @@ class FrameQueue {
 
   // Copies a frame of at least frameBytes into the next slot, waiting only
   // while every slot is still to be written; a shorter frame is refused
-  // (false). Without a thread (it could not be made) the frame is written
-  // here. One caller at a time.
+  // (false). One caller at a time.
   bool push(const uint8_t* pixels, long length, int32_t position);
 
  private:
@@ -38,7 +34,6 @@ class FrameQueue {
     std::vector<uint8_t> pixels;
     int32_t position = 0;
   };
-  static DWORD WINAPI writerMain(LPVOID self);
   void writeQueued();
 
   const long frameBytes_;
@@ -50,7 +45,7 @@ class FrameQueue {
   uint64_t pushed_ = 0;              // under mutex_
   uint64_t done_ = 0;                // under mutex_
   bool ending_ = false;              // under mutex_
-  plat::OwnedHandle writer_;         // last: starts once the rest stands
+  std::thread writer_;               // last: starts once the rest stands
 };
 
 }  // namespace vekmath
