@@ -155,8 +155,10 @@ DLL_EXPORT LONG WINAPI StartRecord(const char* videoPath, const char* secondText
 // not used. A frame the video file refused (a full disk) ends the video
 // there: the tables and the frame-time file end with the last frame the
 // file holds, and the recording's status becomes 5 unless it already told
-// a failure; a frame-time file that could not be written makes it 6 the
-// same way.
+// a failure; a video file whose index or headers could not be written (a
+// full disk) makes it 5 too, its frames kept, and a frame-time file that
+// could not be written makes it 6 the same way. With no recording on it
+// sets the two flags and nothing else: the files and the status stay.
 DLL_EXPORT void WINAPI EndRecord(LONG keepCallback, LONG keepPreview, LONG unused);
 // No further frames are recorded until the next StartRecord.
 DLL_EXPORT void WINAPI EndRecordCAPTURE();

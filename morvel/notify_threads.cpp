@@ -220,7 +220,10 @@ DWORD WINAPI XanCntGateNotifyThread(void* p) {
 }
 
 bool createThread(Slot& s, ThreadKind k, LPTHREAD_START_ROUTINE routine) {
-  HANDLE t = CreateThread(nullptr, 0, routine, &s, CREATE_SUSPENDED, nullptr);
+  // Keeps the library mapped until it has ended: an unload by the dynamic
+  // loader runs the detach's close under the loader's lock, where a thread
+  // not yet begun cannot begin, and the close's wait for it is bounded.
+  HANDLE t = CreateThread(nullptr, 0, routine, &s, CREATE_SUSPENDED | PLAT_THREAD_HOLDS_LIBRARY, nullptr);
   if (t == nullptr) return false;
   if (k == kBackThread || k == kBackDataThread) SetThreadPriority(t, s.priority.load());
   s.thread[k].store(t);

@@ -11,7 +11,11 @@ bool TraceFlushThread::start(FlushFn flush, DWORD periodMs) {
   wake_.reset(CreateEventA(nullptr, TRUE, FALSE, nullptr));
   if (!wake_.valid()) return false;
   runFlag_.store(1);
-  thread_.reset(CreateThread(nullptr, 0, &TraceFlushThread::run, this, 0, nullptr));
+  // Started by an attach that the dynamic loader may run, whose unload then
+  // runs the detach under the loader's lock: a thread that has not begun by
+  // then cannot begin before the stop's wait gives up, so it keeps the
+  // library mapped until it has ended.
+  thread_.reset(CreateThread(nullptr, 0, &TraceFlushThread::run, this, PLAT_THREAD_HOLDS_LIBRARY, nullptr));
   if (!thread_.valid()) {
     wake_.reset();
     return false;

@@ -1,4 +1,6 @@
-// The thread that writes the trace log's view to disk every period.
+// The thread that writes the trace log's view to disk every period. It keeps
+// the library mapped until it has ended, so an unload by the dynamic loader
+// while tracing is on leaves the library in place until the exit's detach.
 #pragma once
 #include <platform/owned_handle.h>
 #include <windows.h>

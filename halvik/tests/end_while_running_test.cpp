@@ -69,4 +69,14 @@ TEST_F(EndWhileRunningTest, AProgramThatEndsWithAFunctionRunningExitsCleanly) {
   }
 }
 
+// Tracing on: the trace log's flush thread, started by each load, never
+// runs in the library after an unload.
+TEST_F(EndWhileRunningTest, AProgramThatUnloadsTheLibraryRoundAfterRoundWithTracingOnExitsCleanly) {
+  ASSERT_FALSE(halviksim::InstallDebugSwitch().empty());
+  halviksim::Rescan();
+  const Outcome outcome = run("unload-loop", "return");
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.errors.find("Sanitizer"), std::string::npos) << outcome.errors;
+}
+
 }  // namespace

@@ -188,7 +188,10 @@ PLATFORM_API void WINAPI AVIFileExit(void);
 // not an AVI file.
 PLATFORM_API HRESULT WINAPI AVIFileOpenA(PAVIFILE* ppfile, LPCSTR szFile, UINT uMode, void* lpHandler);
 // A file being written gets its index and final counts here, at the last
-// release; returns the references left (0).
+// release (of the file or of a stream of it), which sets the last error:
+// ERROR_SUCCESS when the file is whole, ERROR_WRITE_FAULT when a frame, the
+// index or the headers did not fit (a full disk). Returns the references
+// left (0).
 PLATFORM_API ULONG WINAPI AVIFileRelease(PAVIFILE pfile);
 PLATFORM_API HRESULT WINAPI AVIFileInfoA(PAVIFILE pfile, LPAVIFILEINFOA pfi, LONG lSize);
 // The stream of type fccType (0: any type) numbered lParam among those.
@@ -205,6 +208,7 @@ PLATFORM_API HRESULT WINAPI AVIStreamSetFormat(PAVISTREAM pavi, LONG lPos, LPVOI
 // lStart must be the stream's current length (samples are appended).
 PLATFORM_API HRESULT WINAPI AVIStreamWrite(PAVISTREAM pavi, LONG lStart, LONG lSamples, LPVOID lpBuffer,
                                            LONG cbBuffer, DWORD dwFlags, LONG* plSampWritten, LONG* plBytesWritten);
+// The last release of a file being written completes it, as AVIFileRelease.
 PLATFORM_API ULONG WINAPI AVIStreamRelease(PAVISTREAM pavi);
 
 // lpbiWanted must be NULL (the 24-bit packed bitmap is what is given).

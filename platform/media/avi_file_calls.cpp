@@ -19,6 +19,11 @@ LiveObjects<IAVIStream>& liveStreams() {
   return *streams;
 }
 
+void releaseWriter(std::shared_ptr<AviWriter> writer) {
+  if (!writer || writer.use_count() != 1) return;
+  SetLastError(writer->finish() ? ERROR_SUCCESS : ERROR_WRITE_FAULT);
+}
+
 namespace {
 
 std::atomic<int> initCount{0};
@@ -90,7 +95,8 @@ PLATFORM_API HRESULT WINAPI AVIFileOpenA(PAVIFILE* ppfile, LPCSTR szFile, UINT u
 
 PLATFORM_API ULONG WINAPI AVIFileRelease(PAVIFILE pfile) {
   // A file being written is completed once its streams are released too.
-  liveFiles().take(pfile);
+  std::unique_ptr<IAVIFile> file = liveFiles().take(pfile);
+  if (file) releaseWriter(std::move(file->writer));
   return 0;
 }
 

@@ -70,6 +70,10 @@ class LiveObjects {
   std::unordered_set<T*> objects_;
 };
 
+// Lets go of one holder's share of a writer; the last one completes the
+// file, and sets the last error to tell whether it is whole.
+void releaseWriter(std::shared_ptr<AviWriter> writer);
+
 LiveObjects<IAVIFile>& liveFiles();
 LiveObjects<IAVIStream>& liveStreams();
 LiveObjects<IGetFrame>& liveFrames();

@@ -138,6 +138,10 @@ PLATFORM_API HRESULT WINAPI AVIStreamWrite(PAVISTREAM pavi, LONG, LONG lSamples,
 }
 
 PLATFORM_API ULONG WINAPI AVIStreamRelease(PAVISTREAM pavi) {
-  liveStreams().take(pavi);
+  std::unique_ptr<IAVIStream> stream = liveStreams().take(pavi);
+  if (!stream) return 0;
+  std::shared_ptr<plat::avi::AviWriter> writer = std::move(stream->writer);
+  stream.reset();  // its encoder goes before the file is completed
+  releaseWriter(std::move(writer));
   return 0;
 }

@@ -5,8 +5,10 @@
 
 #include "acquisition/backend.h"
 #include "acquisition/library_lifecycle.h"
+#include "blocks/read_block.h"
 #include "camera/connection.h"
 #include "drawing/wave_graph.h"
+#include "vekmath.h"
 
 namespace vekmath {
 
@@ -25,6 +27,10 @@ void detachLibrary() {
     std::lock_guard<std::mutex> lock(camera.mutex);
     disconnectLocked(camera);
   }
+  // A recording still on ends as EndRecord ends it, once no frame comes:
+  // its video file gets its index and length, its frame times agree with
+  // it, and its writer thread has ended before the library goes.
+  if (cameraMarks().recording.load() != 0) EndRecord(0, 0, 0);
   for (int32_t i = 0; i < registeredBackEnds(); ++i) registeredBackEnd(i).detach();
   if (auto close = hooks().closeDebugOutput.load()) close();
 }

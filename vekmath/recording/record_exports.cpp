@@ -77,7 +77,9 @@ DLL_EXPORT void WINAPI EndRecord(LONG keepCallback, LONG keepPreview, LONG) {
   CameraState& camera = cameraState();
   camera.callbackEnabled.store(keepCallback != 0 ? 1 : 0);
   camera.previewDrawing.store(keepPreview != 0 ? 1 : 0);
-  cameraMarks().recording.store(0);
+  // With no recording on there is nothing to end: the files of the last
+  // one, which the caller may have rewritten since, and its status stay.
+  if (cameraMarks().recording.exchange(0) == 0) return;
   rec.wait(100);
   settleFrames(rec);
   const WrittenFrames video = CloseAviStream();
@@ -89,10 +91,8 @@ DLL_EXPORT void WINAPI EndRecord(LONG keepCallback, LONG keepPreview, LONG) {
   // Placed before the cut, so the frames kept carry the positions they
   // would have had in a whole recording.
   rec.placeBeforeAcquisition(cfg.periodUs);
-  if (video.refused) {
-    rec.keepFrames(video.count);
-    rec.reportFailure(kVideoCutShort);
-  }
+  if (video.refused) rec.keepFrames(video.count);
+  if (video.refused || video.unfinished) rec.reportFailure(kVideoCutShort);
   if (!writeFrameTimeFile(rec.frameTimePath, rec.positions, rec.frameCount, rec.wait))
     rec.reportFailure(kFrameTimeFileNotWritten);
 }

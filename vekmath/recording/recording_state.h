@@ -20,7 +20,7 @@ inline void sleepMs(uint32_t ms) { Sleep(ms); }
 
 // The recording's failures after its start, beside the video file's open
 // results (1 to 4).
-inline constexpr int32_t kVideoCutShort = 5;             // the video file refused a frame
+inline constexpr int32_t kVideoCutShort = 5;             // the video file refused a frame, or its index
 inline constexpr int32_t kFrameTimeFileNotWritten = 6;  // the frame-time file could not be written
 
 struct RecordingState {

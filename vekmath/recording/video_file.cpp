@@ -111,15 +111,23 @@ AVICOMPRESSOPTIONS compressOptions() {
   return o;
 }
 
-void closeLocked(VideoFile& v) {
+// Whether the file, when one was open, was completed whole.
+bool closeLocked(VideoFile& v) {
   if (v.compressed != nullptr) AVIStreamRelease(v.compressed);
   if (v.raw != nullptr) AVIStreamRelease(v.raw);
-  if (v.file != nullptr) AVIFileRelease(v.file);
+  bool whole = true;
+  if (v.file != nullptr) {
+    // Released last, so this release completes the file.
+    SetLastError(ERROR_SUCCESS);
+    AVIFileRelease(v.file);
+    whole = GetLastError() == ERROR_SUCCESS;
+  }
   v.compressed = v.raw = nullptr;
   v.file = nullptr;
   v.written = WrittenFrames{};
   if (v.compressor.cbSize != 0) ICCompressorFree(&v.compressor);
   v.compressor = COMPVARS{};
+  return whole;
 }
 
 // Opens the file's objects in place of those open now; the open's result.
@@ -168,8 +176,8 @@ WrittenFrames CloseAviStream() {
   VideoFile& v = videoFile();
   endQueue(v);
   std::lock_guard<std::mutex> hold(v.lock);
-  const WrittenFrames written = v.written;
-  closeLocked(v);
+  WrittenFrames written = v.written;
+  written.unfinished = !closeLocked(v);
   return written;
 }
 

@@ -28,10 +28,13 @@ int32_t OpenAviStream(const char* path, const VideoFormat& format);
 // frame it refuses (a full disk, an encoder failure) ends it: none queued
 // after that one is written either, so the file holds `count` frames from
 // its start with no gap, and a reader takes the last one for the last one
-// queued before the refusal.
+// queued before the refusal. `unfinished`: the close could not complete
+// the file (its index or its headers found no room), though it holds
+// every frame counted.
 struct WrittenFrames {
   int32_t count = 0;
   bool refused = false;
+  bool unfinished = false;
 };
 
 // Writes every queued frame, then releases the compressed stream, the raw

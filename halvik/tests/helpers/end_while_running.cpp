@@ -4,7 +4,10 @@
 // second how the program ends (by returning from main, by exit() on the
 // main thread, or by exit() on a thread of its own). It finds the devices
 // the test installed through the environment it inherits; it exits 0
-// unless a step before the end fails.
+// unless a step before the end fails. "unload-loop" instead loads and
+// unloads the library with the dynamic loader, round after round, and then
+// ends.
+#include <dlfcn.h>
 #include <halvik.h>
 #include <halviksim.h>
 #include <windows.h>
@@ -79,6 +82,22 @@ bool counterCallback(const char* device, std::atomic<bool>* until) {
          halviksim::PulseCounter(device, 0, 3) && within([] { return g_entered.load(); }, kBound);
 }
 
+// The library unloaded by the dynamic loader itself, as soon as it has
+// loaded: a thread its attach started must not run on in an unmapped
+// library.
+bool unloadLoop() {
+  char path[MAX_PATH * 4] = {};
+  const DWORD length = GetModuleFileNameA(g_halvik, path, sizeof path);
+  if (length == 0 || length >= sizeof path || !FreeLibrary(g_halvik)) return false;
+  g_halvik = nullptr;
+  for (int round = 0; round < 20; ++round) {
+    void* loaded = ::dlopen(path, RTLD_NOW);
+    if (loaded == nullptr) return false;
+    ::dlclose(loaded);
+  }
+  return true;
+}
+
 struct Running {
   const char* name;
   std::function<bool()> start;
@@ -95,6 +114,7 @@ int main(int argc, char** argv) {
       {"counter-callback", [] { return counterCallback("HVA1", &g_beforeDetach); }},
       // Past the close's wait for it: the detach leaves it running.
       {"counter-callback-past-the-close", [] { return counterCallback("HVA1", &g_afterDetach); }},
+      {"unload-loop", [] { return unloadLoop(); }},
   };
   const Running* chosen = nullptr;
   for (const Running& r : running)

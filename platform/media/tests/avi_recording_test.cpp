@@ -167,8 +167,16 @@ TEST_F(AviRecording, AFullDiskFailsTheWriteAndKeepsTheFramesBefore) {
                                  AVIIF_KEYFRAME, nullptr, nullptr),
                   AVIERR_OK);
       }
-      AVIStreamRelease(video);
-      AVIFileRelease(avi);
+      // Whichever goes last completes the file and tells whether it is whole.
+      SetLastError(ERROR_INVALID_FUNCTION);
+      if (full) {
+        AVIStreamRelease(video);
+        AVIFileRelease(avi);
+      } else {
+        AVIFileRelease(avi);
+        AVIStreamRelease(video);
+      }
+      EXPECT_EQ(GetLastError(), full ? static_cast<DWORD>(ERROR_WRITE_FAULT) : static_cast<DWORD>(ERROR_SUCCESS));
     }
     EXPECT_EQ(last, full ? AVIERR_FILEWRITE : AVIERR_OK);
     EXPECT_GT(written, 0);

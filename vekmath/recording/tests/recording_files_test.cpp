@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../../../platform/kernel32/tests/full_disk.h"
+#include "acquisition/library_lifecycle.h"
 #include "camera/camera_state.h"
 #include "recording/video_file.h"
 #include "support/recording_fixture.h"
@@ -59,40 +60,86 @@ TEST_F(RecordingTest, FramesAreTakenWhileTheVideoFileIsBusy) {
 // A disk that fills during the recording ends the video with its last
 // whole frame; the tables and the frame-time file end with it, and the
 // failure is the recording's status, as is a frame-time file that cannot
-// be written.
+// be written, or a video whose index the disk had no room for. An end with
+// no recording on leaves the status and the files as they are.
 TEST_F(RecordingTest, AFailedWriteEndsTheTablesWithTheVideoAndIsTheStatus) {
   constexpr int kFrames = 60;
+  // Room for every frame of the whole file of the first row, not for its
+  // index (16 bytes a frame).
+  constexpr rlim_t kAllButTheIndex = 1;
   struct Case {
     rlim_t fileBytes;  // 0: no limit
     const char* frameTimePath;
     LONG status;
+    bool cutShort;  // frames are missing from the video
   };
   const Case cases[] = {
-      {0, "C:\\rec.tim", 0},
-      {4000, "C:\\rec.tim", 5},  // room for a part of the frames
-      {0, "C:\\no\\such\\rec.tim", 6},
+      {0, "C:\\rec.tim", 0, false},
+      {4000, "C:\\rec.tim", 5, true},  // room for a part of the frames
+      {0, "C:\\no\\such\\rec.tim", 6, false},
+      {kAllButTheIndex, "C:\\rec.tim", 5, false},
   };
+  rlim_t wholeFile = 0;
   for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.fileBytes) + " " + c.frameTimePath);
     StartRecord("C:\\rec.avi", "", c.frameTimePath);
     {
       std::unique_ptr<FullDiskAfter> full;
-      if (c.fileBytes != 0) full = std::make_unique<FullDiskAfter>(c.fileBytes);
+      if (c.fileBytes == kAllButTheIndex) {
+        full = std::make_unique<FullDiskAfter>(wholeFile - kFrames * 16 / 2);
+      } else if (c.fileBytes != 0) {
+        full = std::make_unique<FullDiskAfter>(c.fileBytes);
+      }
       for (int f = 0; f < kFrames; ++f) frameAt(100 * (f + 1), f / 30.0);
       end();
     }
+    if (wholeFile == 0) wholeFile = std::filesystem::file_size(root_ + "/c/rec.avi");
     LONG status = -1;
     GetLastStatus(&status);
-    EXPECT_EQ(status, c.status) << c.frameTimePath;
+    EXPECT_EQ(status, c.status);
     AVIFILEINFOA info{};
     GetAviFileInfo("C:\\rec.avi", &info);
     const std::vector<LONG> stamped = positions();
-    EXPECT_EQ(stamped.size(), info.dwLength) << c.frameTimePath;
-    EXPECT_EQ(info.dwLength < kFrames, c.status == 5) << info.dwLength;
+    EXPECT_EQ(stamped.size(), info.dwLength);
+    EXPECT_EQ(info.dwLength < kFrames, c.cutShort) << info.dwLength;
     EXPECT_GT(info.dwLength, 0u);
-    if (c.status == 6) continue;
-    const std::string held = readFile(root_ + "/c/rec.tim");
-    EXPECT_EQ(held, std::string(reinterpret_cast<const char*>(stamped.data()), stamped.size() * 4));
+    if (c.status != 6) {
+      EXPECT_EQ(readFile(root_ + "/c/rec.tim"),
+                std::string(reinterpret_cast<const char*>(stamped.data()), stamped.size() * 4));
+    }
+    // No recording is on now: nothing is written, nothing fails.
+    const std::string timeFile = readFile(root_ + "/c/rec.tim");
+    {
+      FullDiskAfter full(1);
+      end();
+    }
+    GetLastStatus(&status);
+    EXPECT_EQ(status, c.status);
+    EXPECT_EQ(readFile(root_ + "/c/rec.tim"), timeFile);
   }
+}
+
+// An unload, or the exit, in the middle of a recording ends it as EndRecord
+// would: the video file is whole and its frame times agree with it. With
+// no recording on, the files of the last one are left as they are.
+TEST_F(RecordingTest, TheDetachEndsARecordingThatIsOn) {
+  constexpr int kFrames = 5;
+  start();
+  for (int f = 0; f < kFrames; ++f) frameAt(100 * (f + 1), f / 30.0);
+  detachLibrary();
+  attachLibrary();
+  AVIFILEINFOA info{};
+  GetAviFileInfo("C:\\rec.avi", &info);
+  EXPECT_EQ(info.dwLength, static_cast<DWORD>(kFrames));
+  const std::vector<LONG> stamped = positions();
+  ASSERT_EQ(stamped.size(), static_cast<size_t>(kFrames));
+  EXPECT_EQ(readFile(root_ + "/c/rec.tim"), std::string(reinterpret_cast<const char*>(stamped.data()), kFrames * 4));
+
+  // The caller's own layout of the frame-time file, written after the end.
+  std::ofstream(root_ + "/c/rec.tim", std::ios::binary | std::ios::trunc) << "caller's";
+  detachLibrary();
+  attachLibrary();
+  EXPECT_EQ(readFile(root_ + "/c/rec.tim"), "caller's");
 }
 
 class StandInConnection : public plat::camera::Connection {
