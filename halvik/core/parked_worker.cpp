@@ -317,14 +317,14 @@ Armed HandWait(WorkerContext& c, const WaitRequest& request) {
   std::fill(std::begin(c.completion.wire), std::end(c.completion.wire), 0);
   DWORD returned = 0;
   if (RoadOf(r) == Road::Kernel) {
-    if (DeviceIoControl(r.Handle, request.kernelCode, wire, request.kernelSize, wire, request.kernelSize, &returned,
-                        &c.completion.overlapped))
+    if (DeviceIoControl(load(r.Handle), request.kernelCode, wire, request.kernelSize, wire, request.kernelSize,
+                        &returned, &c.completion.overlapped))
       return Armed::Ready;
     return GetLastError() == ERROR_IO_PENDING ? Armed::Pending : Armed::Failed;
   }
   auto call = RoadOf(r) == Road::Virtual ? Bus().HalvikVmIoControl : Bus().KelbusIoControl;
-  const DWORD result = call(static_cast<uint16_t>(r.BusKind), r.Handle, request.busCommand, wire, request.busSize, wire,
-                            request.busSize, &returned, &c.completion.overlapped);
+  const DWORD result = call(static_cast<uint16_t>(r.BusKind), load(r.Handle), request.busCommand, wire, request.busSize,
+                            wire, request.busSize, &returned, &c.completion.overlapped);
   if (result == ERROR_IO_PENDING) return Armed::Pending;
   return result == 0 ? Armed::Ready : Armed::Failed;
 }

@@ -4,9 +4,10 @@
 
 #include <cstdio>
 
-#include "per_device.h"
 #include "event_threads.h"
 #include "library_state.h"
+#include "per_device.h"
+#include "shared_fields.h"
 #include "transport.h"
 
 namespace halvik::airun {
@@ -63,9 +64,9 @@ void TakeBufferBack(DeviceRecord& r, uint16_t index) {
   HandOver& h = handOverOf(index);
   if (!h.pending) return;
   if (!HasOverlappedIoCompleted(&h.overlapped) && WaitForSingleObject(h.overlapped.hEvent, kGiveBackMs) != WAIT_OBJECT_0)
-    CancelIoEx(r.Handle, &h.overlapped);
+    CancelIoEx(load(r.Handle), &h.overlapped);
   DWORD n = 0;
-  GetOverlappedResult(r.Handle, &h.overlapped, &n, TRUE);
+  GetOverlappedResult(load(r.Handle), &h.overlapped, &n, TRUE);
   h.pending = false;
 }
 
@@ -79,7 +80,8 @@ LONG HandOverBuffer(DeviceRecord& r, uint16_t index, void* buffer, uint32_t word
   h.overlapped.hEvent = event;
   const DWORD bytes = words * 4;
   DWORD returned = 0;
-  const BOOL done = DeviceIoControl(r.Handle, drv::kAiHostBuffer, buffer, bytes, buffer, bytes, &returned, &h.overlapped);
+  const BOOL done =
+      DeviceIoControl(load(r.Handle), drv::kAiHostBuffer, buffer, bytes, buffer, bytes, &returned, &h.overlapped);
   if (done || GetLastError() != ERROR_IO_PENDING) return kStatusNoBuffer;
   h.pending = true;
   return sendSetUp(r, buffer, words);

@@ -16,6 +16,7 @@
 #include "halvik.h"
 #include "library_state.h"
 #include "range_codes.h"
+#include "shared_fields.h"
 #include "transport.h"
 
 namespace halvik::aoio {
@@ -172,15 +173,15 @@ void awaitEarlier(const DeviceRecord& r, BufferHandOver& h) {
   if (!h.pending) return;
   DWORD n = 0;
   if (!HasOverlappedIoCompleted(&h.overlapped) && WaitForSingleObject(h.overlapped.hEvent, kGiveBackMs) != WAIT_OBJECT_0)
-    CancelIoEx(r.Handle, &h.overlapped);
-  GetOverlappedResult(r.Handle, &h.overlapped, &n, TRUE);
+    CancelIoEx(load(r.Handle), &h.overlapped);
+  GetOverlappedResult(load(r.Handle), &h.overlapped, &n, TRUE);
   h.pending = false;
 }
 
 void withdraw(const DeviceRecord& r, BufferHandOver& h) {
-  CancelIoEx(r.Handle, &h.overlapped);
+  CancelIoEx(load(r.Handle), &h.overlapped);
   DWORD n = 0;
-  GetOverlappedResult(r.Handle, &h.overlapped, &n, TRUE);
+  GetOverlappedResult(load(r.Handle), &h.overlapped, &n, TRUE);
   h.pending = false;
 }
 
@@ -206,7 +207,7 @@ LONG transferData(ExportFrame& frame, LONG dataNumber, LONG* buffer) {
   h.overlapped.hEvent = event;
   const uint64_t bytes = static_cast<uint64_t>(static_cast<uint32_t>(dataNumber)) * sizeof(LONG);
   DWORD returned = 0;
-  const BOOL done = DeviceIoControl(r.Handle, drv::kAoHostBuffer, buffer, static_cast<DWORD>(bytes), buffer,
+  const BOOL done = DeviceIoControl(load(r.Handle), drv::kAoHostBuffer, buffer, static_cast<DWORD>(bytes), buffer,
                                     static_cast<DWORD>(bytes), &returned, &h.overlapped);
   if (done || GetLastError() != ERROR_IO_PENDING) return 13602;
   h.pending = true;
