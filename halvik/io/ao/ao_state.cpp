@@ -2,15 +2,12 @@
 
 #include <cstring>
 
-#include "per_device.h"
 #include "shared_fields.h"
 #include "transport.h"
 
 namespace halvik::aoio {
 
 namespace drv = halvikdrv;
-
-DeviceState& StateOf(uint16_t index) { return PerDevice<DeviceState>(index); }
 
 LONG ReadStatus(const DeviceRecord& r, int32_t* bits) {
   if (RoadOf(r) == Road::Kernel) {
