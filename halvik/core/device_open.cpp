@@ -14,6 +14,7 @@
 #include "export_frame.h"
 #include "library_state.h"
 #include "open_lock.h"
+#include "shared_fields.h"
 #include "trace_log.h"
 #include "transport.h"
 #include "version_check.h"
@@ -77,7 +78,7 @@ DLL_EXPORT LONG WINAPI XanInit(const char* DeviceName, short* Id) {
     EndEventThreads(record);
   }
 
-  const bool opensHere = record.Handle == INVALID_HANDLE_VALUE;
+  const bool opensHere = load(record.Handle) == INVALID_HANDLE_VALUE;
   if (opensHere) {
     if (RoadOf(record) == Road::Kernel) {
       if (LONG status = CheckDriverVersion("halvik", 2)) return fail(status);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "library_state.h"
+#include "shared_fields.h"
 #include "transport.h"
 
 namespace halvik {
@@ -48,7 +49,7 @@ LONG deviceCheck(const DeviceRecord& record) {
 LONG firmwareCheck(const DeviceRecord& record) {
   DWORD first = 0;
   WORD version = 0;
-  if (Bus().KelbusGetDeviceInfo(kBusAttached, record.Handle, 4, &first, &version, nullptr) != 0)
+  if (Bus().KelbusGetDeviceInfo(kBusAttached, load(record.Handle), 4, &first, &version, nullptr) != 0)
     return kStatusNoDeviceInfoFound;
   return version < kMinimumFirmware ? kStatusFirmwareTooOld : 0;
 }
@@ -76,17 +77,18 @@ LONG OpenTransport(DeviceRecord& record) {
   }
   if (h == INVALID_HANDLE_VALUE || h == nullptr) {
     (void)GetLastError();  // read and dropped: the caller sees 10003
-    record.Handle = INVALID_HANDLE_VALUE;
+    store(record.Handle, INVALID_HANDLE_VALUE);
     return kStatusOpenFailed;
   }
-  record.Handle = h;
+  // A call with a stale id of this record may read it meanwhile.
+  store(record.Handle, h);
   return 0;
 }
 
 LONG CloseTransport(DeviceRecord& record) {
-  if (record.Handle == INVALID_HANDLE_VALUE) return 0;
-  HANDLE h = record.Handle;
-  record.Handle = INVALID_HANDLE_VALUE;
+  HANDLE h = load(record.Handle);
+  if (h == INVALID_HANDLE_VALUE) return 0;
+  store(record.Handle, INVALID_HANDLE_VALUE);
   switch (RoadOf(record)) {
     case Road::Virtual:
       return static_cast<LONG>(Bus().HalvikVmCloseHandle(kBusVirtual, h));

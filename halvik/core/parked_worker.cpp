@@ -31,7 +31,15 @@ struct Site {
   Completion completion;
   std::atomic<uint32_t> arms{0};
   std::atomic<bool> abandon{false};  // the start gave the thread up before it ran
+  // A start from the worker's own callback: the worker cannot wait for
+  // itself, so it takes the new run up itself once the callback returns.
+  std::atomic<bool> restart{false};
 };
+
+// The site whose worker is the calling thread: a callback's start or stop
+// of its own slot is told from it, never from the record's handle fields,
+// which other threads' opens and closes change.
+thread_local const Site* tWorkerSite = nullptr;
 
 // The polling thread's too.
 Site& siteOf(uint16_t index, int slot) { return PerDevice<std::array<Site, kSlotCount + 1>>(index)[slot]; }
@@ -60,6 +68,7 @@ class Worker {
       if (fetched == Fetched::Failed) break;
       // A callback that closed the device has left nothing to wait on.
       if (traits_.endsWhenStoppedInFetch && !running(v_)) break;
+      if (takeRestart()) continue;
       if (fetched == Fetched::Park && !park()) break;
     }
     finish();
@@ -131,6 +140,17 @@ class Worker {
     return false;
   }
 
+  // A run its own callback started is watched at once, in place of a park;
+  // a close from that callback left the wake set, which would end the next
+  // park at once, and the run flag down, which ends the worker at its next
+  // look.
+  bool takeRestart() {
+    if (!site_.restart.exchange(false) || !running(v_)) return false;
+    ResetEvent(wake_.get());
+    if (!waitsOnDriver()) site_.arms.fetch_add(1);
+    return true;
+  }
+
   // Between runs: B goes to whoever waits for the run's end, the next start
   // wakes the worker and hands B back.
   bool park() {
@@ -167,7 +187,9 @@ DWORD WINAPI workerMain(void* param) {
   Site& site = *static_cast<Site*>(param);
   if (site.abandon.load()) return 0;
   EventThreadMark mark(DeviceTable()[site.index]);
+  tWorkerSite = &site;
   Worker(site).run();
+  tWorkerSite = nullptr;
   if (DebugLogOn()) WriteDebugLog("%s End\r\n", site.family->traits().thread);
   return 0;
 }
@@ -178,15 +200,18 @@ WorkerSlot::WorkerSlot(uint16_t index, int slot) : index_(index), slot_(slot), r
 
 bool WorkerSlot::alive() { return LiveThread(ThreadSlotOf(r_, slot_).thread); }
 
+bool WorkerSlot::calledByWorker() const { return tWorkerSite == &siteOf(index_, slot_); }
+
 bool WorkerSlot::meetParked(DWORD limitMs) {
   heldB_ = false;
+  if (calledByWorker()) return true;  // it parks, if at all, once its callback returns
   if (!alive()) return true;
   const ThreadSlotView v = ThreadSlotOf(r_, slot_);
   for (DWORD waited = 0; waited < limitMs; waited += kPollMs) {
     const DWORD step = std::min(kPollMs, limitMs - waited);
     HANDLE b = load(*v.mutexB);
     if (validHandle(b) && taken(WaitForSingleObject(b, step))) return heldB_ = true;
-    if (!validHandle(b) && WaitForSingleObject(*v.thread, step) != WAIT_TIMEOUT) break;
+    if (!validHandle(b) && WaitForSingleObject(load(*v.thread), step) != WAIT_TIMEOUT) break;
     if (!alive()) return true;
   }
   return !alive();
@@ -195,9 +220,15 @@ bool WorkerSlot::meetParked(DWORD limitMs) {
 LONG WorkerSlot::startOrWake(const WorkerFamily& family) {
   const ThreadSlotView v = ThreadSlotOf(r_, slot_);
   Site& site = siteOf(index_, slot_);
+  if (calledByWorker()) {
+    v.run->store(1);
+    site.restart.store(true);
+    return 0;
+  }
   const uint32_t armsBefore = site.arms.load();
   v.run->store(1);  // before the worker can look at it
   if (!alive()) {
+    site.restart.store(false);  // one a callback asked for before a failure ended its worker
     site.family = &family;
     site.index = index_;
     site.slot = slot_;
@@ -233,10 +264,13 @@ LONG WorkerSlot::startOrWake(const WorkerFamily& family) {
     if (validHandle(wake)) SetEvent(wake);
     if (!ReleaseMutex(load(*v.mutexB))) return kStatusWakeFailed;
   }
-  // Until the worker has begun to watch the run, or has ended.
-  for (DWORD waited = 0; waited < kArmWaitMs; ++waited) {
-    if (site.arms.load() != armsBefore) break;
-    if (WaitForSingleObject(*v.thread, 1) == WAIT_OBJECT_0) break;
+  // Until the worker has begun to watch the run, or has ended: 0 only for a
+  // run it watches. The handle is read afresh each time, as a close on
+  // another thread may take it.
+  const ULONGLONG deadline = GetTickCount64() + kArmWaitMs;
+  while (site.arms.load() == armsBefore && GetTickCount64() < deadline) {
+    HANDLE thread = load(*v.thread);
+    if (!validHandle(thread) || WaitForSingleObject(thread, 1) != WAIT_TIMEOUT) break;
   }
   return site.arms.load() != armsBefore ? 0 : family.traits().notWatchingInTime;
 }
@@ -248,7 +282,7 @@ bool WorkerSlot::takeMutexA(DWORD limitMs) {
     if (!alive()) return false;
     HANDLE a = load(*v.mutexA);
     if (validHandle(a)) return taken(WaitForSingleObject(a, limitMs - waited));
-    WaitForSingleObject(*v.thread, 1);
+    WaitForSingleObject(load(*v.thread), 1);
   }
   return false;
 }
@@ -264,6 +298,8 @@ void WorkerSlot::letParkedGo() {
 }
 
 bool WorkerSlot::waitParked(DWORD limitMs) {
+  // A stop from the worker's own callback undoes a start made before it there.
+  if (calledByWorker()) siteOf(index_, slot_).restart.store(false);
   if (!meetParked(limitMs)) return false;
   letParkedGo();
   return true;
@@ -281,14 +317,14 @@ Armed HandWait(WorkerContext& c, const WaitRequest& request) {
   std::fill(std::begin(c.completion.wire), std::end(c.completion.wire), 0);
   DWORD returned = 0;
   if (RoadOf(r) == Road::Kernel) {
-    if (DeviceIoControl(r.Handle, request.kernelCode, wire, request.kernelSize, wire, request.kernelSize, &returned,
-                        &c.completion.overlapped))
+    if (DeviceIoControl(load(r.Handle), request.kernelCode, wire, request.kernelSize, wire, request.kernelSize,
+                        &returned, &c.completion.overlapped))
       return Armed::Ready;
     return GetLastError() == ERROR_IO_PENDING ? Armed::Pending : Armed::Failed;
   }
   auto call = RoadOf(r) == Road::Virtual ? Bus().HalvikVmIoControl : Bus().KelbusIoControl;
-  const DWORD result = call(static_cast<uint16_t>(r.BusKind), r.Handle, request.busCommand, wire, request.busSize, wire,
-                            request.busSize, &returned, &c.completion.overlapped);
+  const DWORD result = call(static_cast<uint16_t>(r.BusKind), load(r.Handle), request.busCommand, wire, request.busSize,
+                            wire, request.busSize, &returned, &c.completion.overlapped);
   if (result == ERROR_IO_PENDING) return Armed::Pending;
   return result == 0 ? Armed::Ready : Armed::Failed;
 }

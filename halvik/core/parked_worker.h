@@ -32,9 +32,9 @@ inline constexpr LONG kStatusWakeFailed = -1;
 inline constexpr LONG kStatusWorkerBusy = 20002;    // a worker that does not park in time
 
 // How long a start waits for a parked worker, and for a new or woken one to
-// begin watching its run.
+// begin watching its run (a few milliseconds on an idle machine).
 inline constexpr DWORD kParkWaitMs = 5000;
-inline constexpr DWORD kArmWaitMs = 1000;
+inline constexpr DWORD kArmWaitMs = 3000;
 // How long a stop waits for the worker to hand over mutex A.
 inline constexpr DWORD kMutexAWaitMs = 1000;
 
@@ -72,8 +72,9 @@ struct WorkerTraits {
   // then ends it.
   bool endsWhenStoppedInFetch = true;
   // The start's status when the worker has not begun watching within
-  // kArmWaitMs (it may still begin later).
-  LONG notWatchingInTime = 0;
+  // kArmWaitMs (it may still begin later); never 0, since the caller would
+  // then wait for callbacks of a run nobody watches.
+  LONG notWatchingInTime = kStatusWorkerBusy;
 };
 
 // The wait of a worker and the bytes it uses. It belongs to the device and
@@ -148,7 +149,8 @@ class WorkerSlot {
   bool alive();
   // Takes mutex B of a live worker once it is parked, waiting at most
   // limitMs; true with B held (see startOrWake and letParkedGo), or when no
-  // worker lives.
+  // worker lives. True at once, with nothing held, on the worker's own
+  // thread (from its callback), which could never see itself park.
   bool meetParked(DWORD limitMs);
   // Gives back the mutex B that meetParked took, when it took one.
   void letParkedGo();
@@ -158,6 +160,8 @@ class WorkerSlot {
   // watch the run. 0, 10005, -2 (not resumed), -1 (B not handed over),
   // 20002 for a live worker whose B meetParked did not take, or the
   // family's notWatchingInTime.
+  // Called from the worker's own callback it answers 0 at once: the worker
+  // watches the new run in place of parking once the callback returns.
   LONG startOrWake(const WorkerFamily& family);
 
   // Mutex A of a live worker, at most limitMs (also while the worker is
@@ -165,7 +169,8 @@ class WorkerSlot {
   bool takeMutexA(DWORD limitMs);
   void releaseMutexA();
   // Waits at most limitMs for a live worker to park and lets B go again:
-  // false when it did not park in time.
+  // false when it did not park in time. From the worker's own callback it
+  // cancels a start that callback made.
   bool waitParked(DWORD limitMs);
 
   // The stop of a running worker: sendStop's request goes out with mutex A
@@ -187,6 +192,9 @@ class WorkerSlot {
   uint32_t arms() const;
 
  private:
+  // Whether the calling thread is this slot's worker, in its callback.
+  bool calledByWorker() const;
+
   uint16_t index_;
   int slot_;
   DeviceRecord& r_;

@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "library_state.h"
+#include "shared_fields.h"
 #include "trace_log.h"
 
 namespace halvik::rows {
@@ -198,7 +199,7 @@ LONG Front(ExportFrame& frame, const Row& row, int32_t id, std::initializer_list
   const Arg* args = list.begin();
   traceStart(frame, row, id, args, list.size());
   if (!frame.find(id)) return kStatusNoDevice;
-  if (row.openOnly && frame.record().Handle == INVALID_HANDLE_VALUE) return frame.end(kStatusNoDevice);
+  if (row.openOnly && load(frame.record().Handle) == INVALID_HANDLE_VALUE) return frame.end(kStatusNoDevice);
   for (const Check& check : row.checks) {
     if (check.test == Test::None) break;
     if (fails(check, row, args)) return frame.end(check.code);

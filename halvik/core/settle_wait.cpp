@@ -14,7 +14,7 @@ void SettleWait(const DeviceRecord& record, OVERLAPPED* overlapped) {
     store(overlapped->hEvent, HANDLE{nullptr});
     return;
   }
-  CancelIoEx(record.Handle, overlapped);
+  CancelIoEx(load(record.Handle), overlapped);
   // The close keeps setting the event: the completion itself is what counts.
   for (int round = 0; round < kSettleRounds && !HasOverlappedIoCompleted(overlapped); ++round) Sleep(1);
 }

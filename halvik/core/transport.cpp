@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "library_state.h"
+#include "shared_fields.h"
 #include "trace_log.h"
 
 namespace halvik {
@@ -41,7 +42,7 @@ Road RoadOf(const DeviceRecord& record) {
 
 LONG SendKernel(const DeviceRecord& record, DWORD code, void* block, DWORD size, std::size_t statusOffset) {
   DWORD returned = 0;
-  if (!DeviceIoControl(record.Handle, code, block, size, block, size, &returned, nullptr)) {
+  if (!DeviceIoControl(load(record.Handle), code, block, size, block, size, &returned, nullptr)) {
     (void)GetLastError();  // whatever the system says, the caller sees 10002
     return kStatusDriverCall;
   }
@@ -50,7 +51,7 @@ LONG SendKernel(const DeviceRecord& record, DWORD code, void* block, DWORD size,
 
 LONG SendCommand(const DeviceRecord& record, WORD command, void* record_bytes, DWORD size, bool callFailure10002) {
   DWORD returned = 0;
-  DWORD result = ioControlOf(record)(busKindOf(record), record.Handle, command, record_bytes, size, record_bytes,
+  DWORD result = ioControlOf(record)(busKindOf(record), load(record.Handle), command, record_bytes, size, record_bytes,
                                      size, &returned, nullptr);
   if (result != 0) return callFailure10002 ? kStatusDriverCall : static_cast<LONG>(result);
   return statusAt(record_bytes, 0);

@@ -89,6 +89,32 @@ TEST_F(OpenCloseThreadsTest, OpensAndClosesFromEightThreadsKeepTheCount) {
   EXPECT_EQ(exitDevice(id), 10002);  // every open was undone: nothing left counted
 }
 
+// A call with the id of a closed device reads the record's transport
+// handle while another thread's open of that device stores a new one.
+TEST_F(OpenCloseThreadsTest, CallsWithAClosedDevicesIdMeetItsOpensAndCloses) {
+  auto count = entry<decltype(&XanGetCntCount)>("XanGetCntCount");
+  short stale = -1;
+  ASSERT_EQ(init("HVA1", &stale), 0);
+  ASSERT_EQ(exitDevice(stale), 0);
+  std::atomic<bool> done{false};
+  std::thread caller([&] {
+    while (!done.load()) {
+      LONG n = 0;
+      count(stale, 0, &n);
+    }
+  });
+  LONG failed = 0;
+  for (int round = 0; round < 200 && failed == 0; ++round) {
+    short id = -1;
+    failed = init("HVA1", &id);
+    if (failed == 0) failed = exitDevice(id);
+  }
+  done.store(true);
+  caller.join();
+  EXPECT_EQ(failed, 0);
+  EXPECT_EQ(exitDevice(stale), 10002);  // every open was undone
+}
+
 struct CloseInCallback {
   decltype(&XanExit) exitDevice = nullptr;
   std::atomic<int> calls{0};

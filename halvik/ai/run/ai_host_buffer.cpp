@@ -2,9 +2,7 @@
 
 #include <outside/halvikdrv.h>
 
-#include <cstdio>
-
-#include "per_device.h"
+#include "buffer_hand_over.h"
 #include "event_threads.h"
 #include "library_state.h"
 #include "transport.h"
@@ -14,29 +12,6 @@ namespace halvik::airun {
 namespace drv = halvikdrv;
 
 namespace {
-
-// How long the driver is given to complete a released hand-over before it
-// is cancelled.
-constexpr DWORD kGiveBackMs = 1000;
-
-struct HandOver {
-  OVERLAPPED overlapped{};
-  bool pending = false;
-};
-HandOver& handOverOf(uint16_t index) { return PerDevice<HandOver>(index); }
-
-
-// One event per device, named after the process and the device, so two
-// devices never take each other's completion for their own.
-HANDLE bufferEvent(DeviceRecord& r, uint16_t index) {
-  if (!validHandle(r.AiBufferEvent)) {
-    char name[64];
-    std::snprintf(name, sizeof name, "XANAIBUFEVENT%X",
-                  static_cast<unsigned>(GetCurrentProcessId() << 8) ^ static_cast<unsigned>(index));
-    r.AiBufferEvent = CreateEventA(nullptr, TRUE, TRUE, name);
-  }
-  return r.AiBufferEvent;
-}
 
 LONG sendSetUp(const DeviceRecord& r, void* buffer, uint32_t words) {
   drv::AiBlock b;
@@ -54,34 +29,16 @@ LONG SendBufferRelease(const DeviceRecord& r) {
   return SendKernel(r, drv::kAiBusMasterRelease, b.data(), b.size(), drv::ai::kStatus);
 }
 
-bool BufferHandedOver(uint16_t index) {
-  const HandOver& h = handOverOf(index);
-  return h.pending && !HasOverlappedIoCompleted(&h.overlapped);
-}
+bool BufferHandedOver(uint16_t index) { return HandOverOf(index, BufferUser::Input).held(); }
 
-void TakeBufferBack(DeviceRecord& r, uint16_t index) {
-  HandOver& h = handOverOf(index);
-  if (!h.pending) return;
-  if (!HasOverlappedIoCompleted(&h.overlapped) && WaitForSingleObject(h.overlapped.hEvent, kGiveBackMs) != WAIT_OBJECT_0)
-    CancelIoEx(r.Handle, &h.overlapped);
-  DWORD n = 0;
-  GetOverlappedResult(r.Handle, &h.overlapped, &n, TRUE);
-  h.pending = false;
-}
+void TakeBufferBack(DeviceRecord& r, uint16_t index) { HandOverOf(index, BufferUser::Input).takeBack(r); }
 
 LONG HandOverBuffer(DeviceRecord& r, uint16_t index, void* buffer, uint32_t words) {
-  TakeBufferBack(r, index);
-  HandOver& h = handOverOf(index);
-  HANDLE event = bufferEvent(r, index);
+  BufferHandOver& h = HandOverOf(index, BufferUser::Input);
+  h.takeBack(r);
+  HANDLE event = BufferEvent(r.AiBufferEvent, "XANAIBUFEVENT%X", index);
   if (!validHandle(event)) return kStatusNoBuffer;
-  ResetEvent(event);
-  h.overlapped = OVERLAPPED{};
-  h.overlapped.hEvent = event;
-  const DWORD bytes = words * 4;
-  DWORD returned = 0;
-  const BOOL done = DeviceIoControl(r.Handle, drv::kAiHostBuffer, buffer, bytes, buffer, bytes, &returned, &h.overlapped);
-  if (done || GetLastError() != ERROR_IO_PENDING) return kStatusNoBuffer;
-  h.pending = true;
+  if (!h.handOver(r, drv::kAiHostBuffer, buffer, words * 4, event)) return kStatusNoBuffer;
   return sendSetUp(r, buffer, words);
 }
 

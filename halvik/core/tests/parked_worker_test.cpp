@@ -245,7 +245,7 @@ TEST_F(ParkedWorkerTest, EachDeviceHasItsOwnWorkerInTheSameSlot) {
 // A worker still making its wait when the start gives up waiting: the start
 // answers what the kind's row says, and the worker goes on to watch the run.
 TEST_F(ParkedWorkerTest, AStartAnswersTheKindsStatusForAWorkerNotWatchingInTime) {
-  for (LONG status : {LONG{0}, kStatusThreadFailed}) {
+  for (LONG status : {kStatusWorkerBusy, kStatusThreadFailed}) {
     SCOPED_TRACE(status);
     WorkerTraits traits = kTraits;
     traits.notWatchingInTime = status;

@@ -5,17 +5,18 @@
 #include <outside/halvikdrv.h>
 
 #include <cmath>
-#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
 
 #include "ao_state.h"
+#include "buffer_hand_over.h"
 #include "device_buffer_step.h"
 #include "export_frame.h"
 #include "halvik.h"
 #include "library_state.h"
 #include "range_codes.h"
+#include "shared_fields.h"
 #include "transport.h"
 
 namespace halvik::aoio {
@@ -29,8 +30,6 @@ constexpr LONG kStatusUnknownRange = -1;
 constexpr int16_t kInfoAoCapabilities = 20016;
 constexpr int16_t kBusMasterBit = 0x2;
 constexpr uint32_t kMostBufferWords = 0x1000000;
-// How long an earlier buffer is given to come back after its release.
-constexpr DWORD kGiveBackMs = 1000;
 
 // A driver status renumbered for the physical-value exports; any other
 // passes unchanged.
@@ -154,36 +153,6 @@ LONG sendData(const DeviceRecord& r, LONG times, const int32_t* values, drv::AoB
   return SendKernel(r, drv::kAoSamplingData, block.data(), block.size(), drv::ao::kStatus);
 }
 
-// One event per device, named after the process and the device, so two
-// devices never take each other's completion for their own.
-HANDLE bufferEvent(DeviceRecord& r, uint16_t index) {
-  if (!validHandle(r.AoBufferEvent)) {
-    char name[64];
-    std::snprintf(name, sizeof name, "XANAOBUFEVENT%X",
-                  static_cast<unsigned>(GetCurrentProcessId() << 8) ^ static_cast<unsigned>(index));
-    r.AoBufferEvent = CreateEventA(nullptr, TRUE, TRUE, name);
-  }
-  return r.AoBufferEvent;
-}
-
-// The earlier buffer of the device, released already, must be back before
-// its completion record serves the next one.
-void awaitEarlier(const DeviceRecord& r, BufferHandOver& h) {
-  if (!h.pending) return;
-  DWORD n = 0;
-  if (!HasOverlappedIoCompleted(&h.overlapped) && WaitForSingleObject(h.overlapped.hEvent, kGiveBackMs) != WAIT_OBJECT_0)
-    CancelIoEx(r.Handle, &h.overlapped);
-  GetOverlappedResult(r.Handle, &h.overlapped, &n, TRUE);
-  h.pending = false;
-}
-
-void withdraw(const DeviceRecord& r, BufferHandOver& h) {
-  CancelIoEx(r.Handle, &h.overlapped);
-  DWORD n = 0;
-  GetOverlappedResult(r.Handle, &h.overlapped, &n, TRUE);
-  h.pending = false;
-}
-
 LONG transferData(ExportFrame& frame, LONG dataNumber, LONG* buffer) {
   DeviceRecord& r = frame.record();
   int16_t flags = 0;
@@ -198,18 +167,13 @@ LONG transferData(ExportFrame& frame, LONG dataNumber, LONG* buffer) {
   drv::AoBlock release;
   if (SendKernel(r, drv::kAoBufferRelease, release.data(), release.size(), drv::ao::kStatus) == kStatusDriverCall)
     return kStatusDriverCall;
-  BufferHandOver& h = StateOf(frame.index()).buffer;
-  awaitEarlier(r, h);
-  HANDLE event = bufferEvent(r, frame.index());
-  h.overlapped = OVERLAPPED{};
-  ResetEvent(event);
-  h.overlapped.hEvent = event;
+  // The earlier buffer, released already, must be back before its
+  // completion record serves the next one.
+  BufferHandOver& h = HandOverOf(frame.index(), BufferUser::Output);
+  h.takeBack(r);
+  HANDLE event = BufferEvent(r.AoBufferEvent, "XANAOBUFEVENT%X", frame.index());
   const uint64_t bytes = static_cast<uint64_t>(static_cast<uint32_t>(dataNumber)) * sizeof(LONG);
-  DWORD returned = 0;
-  const BOOL done = DeviceIoControl(r.Handle, drv::kAoHostBuffer, buffer, static_cast<DWORD>(bytes), buffer,
-                                    static_cast<DWORD>(bytes), &returned, &h.overlapped);
-  if (done || GetLastError() != ERROR_IO_PENDING) return 13602;
-  h.pending = true;
+  if (!h.handOver(r, drv::kAoHostBuffer, buffer, static_cast<DWORD>(bytes), event)) return 13602;
   drv::AoBlock setUp;
   setUp.put<int32_t>(drv::ao::kDataNumber, dataNumber);
   setUp.put<uint64_t>(drv::ao::kTransferBuffer, reinterpret_cast<uintptr_t>(buffer));
@@ -217,7 +181,7 @@ LONG transferData(ExportFrame& frame, LONG dataNumber, LONG* buffer) {
   setUp.put<int16_t>(drv::ao::kGetFlag, 0);
   if (LONG status = SendKernel(r, drv::kAoBufferSetup, setUp.data(), setUp.size(), drv::ao::kStatus); status != 0) {
     // The caller takes the buffer back on a failure: the driver must not keep it.
-    withdraw(r, h);
+    h.withdraw(r);
     return status;
   }
   return 0;

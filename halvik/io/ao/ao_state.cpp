@@ -2,14 +2,12 @@
 
 #include <cstring>
 
-#include "per_device.h"
+#include "shared_fields.h"
 #include "transport.h"
 
 namespace halvik::aoio {
 
 namespace drv = halvikdrv;
-
-DeviceState& StateOf(uint16_t index) { return PerDevice<DeviceState>(index); }
 
 LONG ReadStatus(const DeviceRecord& r, int32_t* bits) {
   if (RoadOf(r) == Road::Kernel) {
@@ -27,8 +25,8 @@ LONG ReadStatus(const DeviceRecord& r, int32_t* bits) {
 DWORD BusCall(const DeviceRecord& r, WORD command, void* bytes, DWORD inLength, DWORD outLength, LONG* status) {
   auto io = RoadOf(r) == Road::Virtual ? Bus().HalvikVmIoControl : Bus().KelbusIoControl;
   DWORD returned = 0;
-  DWORD result = io(static_cast<DWORD>(static_cast<uint16_t>(r.BusKind)), r.Handle, command, bytes, inLength, bytes,
-                    outLength, &returned, nullptr);
+  DWORD result = io(static_cast<DWORD>(static_cast<uint16_t>(r.BusKind)), load(r.Handle), command, bytes, inLength,
+                    bytes, outLength, &returned, nullptr);
   int32_t s = 0;
   std::memcpy(&s, bytes, sizeof s);
   *status = s;

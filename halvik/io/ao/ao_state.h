@@ -1,7 +1,4 @@
-// What the output family keeps per device besides the record: the
-// bus-master buffer's hand-over. It belongs to the device for the whole
-// process, so a completion that comes late still writes into memory that
-// is alive.
+// The output's status and its sibling commands, shared by its exports.
 #pragma once
 #include <windows.h>
 #include <outside/halvikdrv.h>
@@ -13,17 +10,6 @@
 #include "shared_fields.h"
 
 namespace halvik::aoio {
-
-struct BufferHandOver {
-  OVERLAPPED overlapped{};
-  bool pending = false;
-};
-
-struct DeviceState {
-  BufferHandOver buffer;
-};
-DeviceState& StateOf(uint16_t index);
-
 
 // The output's status bits (bit 0: running); the frame's status on failure.
 LONG ReadStatus(const DeviceRecord& record, int32_t* bits);

@@ -55,7 +55,7 @@ class Worker final : public WorkerBody {
   bool round() override {
     const int32_t pid = prepareWait();
     DWORD returned = 0;
-    const BOOL done = DeviceIoControl(r_.Handle, drv::kCntmEventWait, wait_.record, sizeof wait_.record,
+    const BOOL done = DeviceIoControl(load(r_.Handle), drv::kCntmEventWait, wait_.record, sizeof wait_.record,
                                       wait_.record, sizeof wait_.record, &returned, &wait_.overlapped);
     pending_ = !done && GetLastError() == ERROR_IO_PENDING;
     if (WaitForSingleObject(event_.get(), INFINITE) != WAIT_OBJECT_0 || stopped()) return false;

@@ -1,8 +1,10 @@
 #include "cntm_frame.h"
-#include "library_state.h"
 
 #include <deque>
 #include <mutex>
+
+#include "library_state.h"
+#include "shared_fields.h"
 
 namespace halvik::mcnt {
 
@@ -26,7 +28,7 @@ PendingWait& waitOf(uint16_t index, int which) {
 
 LONG Find(ExportFrame& frame, int32_t id) {
   if (!frame.find(id)) return kStatusNoDevice;
-  if (frame.record().Handle == INVALID_HANDLE_VALUE) return frame.end(kStatusNoDevice);
+  if (load(frame.record().Handle) == INVALID_HANDLE_VALUE) return frame.end(kStatusNoDevice);
   return 0;
 }
 

@@ -8,6 +8,7 @@
 #include "cntm_frame.h"
 #include "halvik.h"
 #include "library_state.h"
+#include "shared_fields.h"
 
 namespace halvik {
 namespace {
@@ -104,9 +105,9 @@ LONG sendTimeUp(const DeviceRecord& record, LONG value) {
   bytes.put<int32_t>(4, value);
   bytes.put<int32_t>(8, processId());
   DWORD returned = 0;
-  const DWORD result = Bus().KelbusIoControl(static_cast<DWORD>(static_cast<uint16_t>(record.BusKind)), record.Handle,
-                                             kCmdCntmTimeUpEnable, bytes.data(), bytes.size(), bytes.data(),
-                                             bytes.size(), &returned, nullptr);
+  const DWORD result = Bus().KelbusIoControl(static_cast<DWORD>(static_cast<uint16_t>(record.BusKind)),
+                                             load(record.Handle), kCmdCntmTimeUpEnable, bytes.data(), bytes.size(),
+                                             bytes.data(), bytes.size(), &returned, nullptr);
   if (result != 0) return static_cast<LONG>(result);
   return bytes.get<int32_t>(0);
 }

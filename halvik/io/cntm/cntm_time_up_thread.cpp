@@ -30,8 +30,8 @@ class Worker final : public WorkerBody {
   // The call's result when nonzero, else the record's status.
   DWORD command(WORD code, void* bytes, DWORD size, OVERLAPPED* overlapped = nullptr) const {
     DWORD returned = 0;
-    const DWORD result = Bus().KelbusIoControl(static_cast<DWORD>(static_cast<uint16_t>(r_.BusKind)), r_.Handle, code,
-                                               bytes, size, bytes, size, &returned, overlapped);
+    const DWORD result = Bus().KelbusIoControl(static_cast<DWORD>(static_cast<uint16_t>(r_.BusKind)), load(r_.Handle),
+                                               code, bytes, size, bytes, size, &returned, overlapped);
     if (result != 0 || overlapped != nullptr) return result;
     int32_t status;
     std::memcpy(&status, bytes, sizeof status);

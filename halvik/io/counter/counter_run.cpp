@@ -60,14 +60,14 @@ class CounterFamily final : public WorkerFamily {
     if (RoadOf(c.record) == Road::Kernel) {
       put<int16_t>(wire, cnt::kChannel, channelOf(c.slot));
       put<int32_t>(wire, cnt::kIoEvent, static_cast<int32_t>(reinterpret_cast<intptr_t>(c.completion.overlapped.hEvent)));
-      const BOOL done = DeviceIoControl(c.record.Handle, kCntEventWait, wire, kCntBlockSize, wire, kCntBlockSize,
+      const BOOL done = DeviceIoControl(load(c.record.Handle), kCntEventWait, wire, kCntBlockSize, wire, kCntBlockSize,
                                         &returned, &c.completion.overlapped);
       return done ? Armed::Ready : Armed::Pending;
     }
     put<int16_t>(wire, rec::kCntWaitChannel, channelOf(c.slot));
-    const DWORD result = Bus().HalvikVmIoControl(static_cast<DWORD>(c.record.BusKind), c.record.Handle, kCmdCntEventWait,
-                                                 wire, rec::kCntWaitSize, wire, rec::kCntWaitSize, &returned,
-                                                 &c.completion.overlapped);
+    const DWORD result =
+        Bus().HalvikVmIoControl(static_cast<DWORD>(c.record.BusKind), load(c.record.Handle), kCmdCntEventWait, wire,
+                                rec::kCntWaitSize, wire, rec::kCntWaitSize, &returned, &c.completion.overlapped);
     return result == 0 ? Armed::Ready : Armed::Pending;
   }
 
@@ -77,11 +77,11 @@ class CounterFamily final : public WorkerFamily {
     CntBlock b;
     b.put<int16_t>(cnt::kChannel, channelOf(c.slot));
     DWORD returned = 0;
-    const bool read = kernel ? DeviceIoControl(c.record.Handle, kCntEventRead, b.data(), b.size(), b.data(), b.size(),
-                                               &returned, nullptr) != FALSE
-                             : Bus().HalvikVmIoControl(static_cast<DWORD>(c.record.BusKind), c.record.Handle,
-                                                       kCmdCntEventRead, b.data(), b.size(), b.data(), b.size(),
-                                                       &returned, nullptr) == 0;
+    const bool read =
+        kernel ? DeviceIoControl(load(c.record.Handle), kCntEventRead, b.data(), b.size(), b.data(), b.size(),
+                                 &returned, nullptr) != FALSE
+               : Bus().HalvikVmIoControl(static_cast<DWORD>(c.record.BusKind), load(c.record.Handle), kCmdCntEventRead,
+                                         b.data(), b.size(), b.data(), b.size(), &returned, nullptr) == 0;
     if (!read) {
       traceEnd(4);
       return Fetched::Failed;

@@ -51,7 +51,7 @@ class TimerFamily final : public WorkerFamily {
     std::memcpy(wire + halvikdrv::tm::kTimerId, &timer, sizeof timer);
     std::memcpy(wire + halvikdrv::tm::kIoEvent, &event, sizeof event);
     DWORD returned = 0;
-    const BOOL done = DeviceIoControl(c.record.Handle, kTmEventWait, wire, kTmBlockSize, wire, kTmBlockSize,
+    const BOOL done = DeviceIoControl(load(c.record.Handle), kTmEventWait, wire, kTmBlockSize, wire, kTmBlockSize,
                                       &returned, &c.completion.overlapped);
     return done ? Armed::Ready : Armed::Pending;
   }
@@ -60,7 +60,8 @@ class TimerFamily final : public WorkerFamily {
     TmBlock b;
     b.put<int16_t>(halvikdrv::tm::kTimerId, timerOf(c.slot));
     DWORD returned = 0;
-    if (!DeviceIoControl(c.record.Handle, kTmEventRead, b.data(), b.size(), b.data(), b.size(), &returned, nullptr)) {
+    if (!DeviceIoControl(load(c.record.Handle), kTmEventRead, b.data(), b.size(), b.data(), b.size(), &returned,
+                         nullptr)) {
       traceEnd(4);
       return Fetched::Failed;
     }
