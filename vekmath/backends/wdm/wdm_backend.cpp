@@ -119,9 +119,9 @@ int32_t stopAndFail(short id, int32_t code) {
   return failWith(code);
 }
 
-// The device ended the run itself or reports a fault: no call failed, so the last status stays; the input is
-// stopped, the text says why, and the thread ends as if stopped, so that
-// the reader learns that the run ended.
+// The device ended the run itself or reports a fault: no call failed, so
+// the last status stays; the input is stopped, the text says why, and the
+// thread ends as if stopped, so that the reader learns that the run ended.
 int32_t endedByDevice(short id, LONG status) {
   callHalvik<&H::XanStopAi>(id);
   setWdmInputStatusText(static_cast<uint32_t>(status & ~kWdmRunning));
