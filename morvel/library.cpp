@@ -1,12 +1,16 @@
 #include "library.h"
 
+#include <type_traits>
+
 namespace morvel {
 
 Library::Library() { InitializeCriticalSection(&lock); }
 
-// An object, not a pointer kept for ever: the library can be unloaded, and
-// then nothing would free it. Built during the attach, it is destroyed after
-// the detach has closed every slot.
+// Nothing to destroy, so the exit's destructors, which run before the
+// detach, leave it as it is for the detach to walk; an unload takes it
+// with the library's mapping, where a heap object would be left behind.
+static_assert(std::is_trivially_destructible_v<Library>, "the detach walks the library after the exit's destructors");
+
 Library& library() {
   static Library instance;
   return instance;

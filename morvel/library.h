@@ -57,7 +57,8 @@ struct Library {
   Library();
 };
 
-// Made on first use and never destroyed, so that the detach can still walk it.
+// Made on first use in static storage and never destroyed (it has nothing to
+// destroy), so that the detach can still walk it.
 Library& library();
 
 inline int slotNumber(unsigned deviceIndex, unsigned group) { return static_cast<int>(deviceIndex * kXanGroups + group - 1); }

@@ -33,11 +33,14 @@ struct LibraryState {
 };
 LibraryState& Library();
 
-// The one object of type T for the library, made at its first use. The
-// library state, made at attach, owns it, so it is freed when the library
-// is unloaded, once the detach has ended the workers and closed the devices
-// that use it, and never as the process ends: a thread the detach could not
-// end (a caller's callback that outlasts the close) may still run then.
+// The one object of type T for the library, made at its first use: the one
+// way the library keeps state that a thread, a completion or the detach can
+// reach (a device's own records go through PerDevice, per_device.h, which
+// is built on it). The library state, made at attach, owns it, so it is
+// freed when the library is unloaded, once the detach has ended the workers
+// and closed the devices that use it, and never as the process ends: a
+// thread the detach could not end (a caller's callback that outlasts the
+// close) may still run then.
 template <typename T>
 T& LibraryObject() {
   static T* object = [] {

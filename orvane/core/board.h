@@ -19,11 +19,11 @@ struct BoardTypeInfo {
   int32_t resolutionBits;
   int32_t channelCount;
   const char* devicePattern;
-  bool deviceFlag;
-  bool inputModeFlag;
-  bool rangeFlag;
-  bool librarySoftFlag;
-  bool digitalFlag;
+  bool deviceFlag = false;
+  bool inputModeFlag = false;
+  bool rangeFlag = false;
+  bool librarySoftFlag = false;
+  bool digitalFlag = false;
 };
 
 inline constexpr int32_t kSimulatedBoard = -1;

@@ -7,6 +7,7 @@ namespace tarnix {
 namespace {
 
 using xanconfig::DriverBlock;
+using Kind = xanconfig::DnkConfigKind;
 
 // Zero-initialised static storage: some 16 MB that no file of the library
 // carries.
@@ -28,15 +29,15 @@ static_assert(std::size(stepperImage) == xanconfig::kKinds[5].ntRows);
 }  // namespace
 
 std::span<DriverBlock> KindImage(int32_t kind) {
-  switch (kind) {
-    case 1: return serialImage;
-    case 2: return analogImage;
-    case 3: return digitalImage;
-    case 4: return gpibImage;
-    case 5: return counterImage;
-    case 6: return stepperImage;
-    case 7: return comPortImage;
-    case 10: return moduleImage;
+  switch (static_cast<Kind>(kind)) {
+    case Kind::Serial: return serialImage;
+    case Kind::Analog: return analogImage;
+    case Kind::Digital: return digitalImage;
+    case Kind::Gpib: return gpibImage;
+    case Kind::Counter: return counterImage;
+    case Kind::Stepper: return stepperImage;
+    case Kind::ComPort: return comPortImage;
+    case Kind::Module: return moduleImage;
     default: return {};
   }
 }

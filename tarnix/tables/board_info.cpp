@@ -13,6 +13,7 @@ namespace tarnix {
 namespace {
 
 using tables::MachineTables;
+using Kind = xanconfig::DnkConfigKind;
 
 constexpr int32_t kOk = 0, kBad = 1, kNotFound = 3;
 
@@ -243,19 +244,20 @@ int32_t GetBoardInfoItem(const char* model, int32_t code, void* p1, void* p2, vo
   if (model == nullptr) return kBad;
   // Any machine type but the AT compatible reads the PC-9800 tables.
   const MachineTables& t = tables::TablesOf(GetMachineType() == 0 ? 0 : 1);
-  switch (kind) {
-    case 1:
+  switch (static_cast<Kind>(kind)) {
+    case Kind::Serial:
       return answer(t.serialInfo, model, [&](const SerialInfoRow& r) { return serialItem(r, item, p1); });
-    case 2:
+    case Kind::Analog:
       return answer(t.analogInfo, model, [&](const AnalogInfoRow& r) { return analogItem(r, item, p1, p2, p3); });
-    case 3:
+    case Kind::Digital:
       return answer(t.digitalInfo, model, [&](const DigitalInfoRow& r) { return digitalItem(r, item, p1); });
-    case 4:
+    case Kind::Gpib:
       return answer(t.gpibInfo, model, [](const GpibInfoRow&) { return kBad; });
-    case 5:
+    case Kind::Counter:
       return answer(t.counterInfo, model, [&](const CounterInfoRow& r) { return counterItem(r, item, p1); });
-    case 6:
+    case Kind::Stepper:
       return answer(t.stepperInfo, model, [&](const StepperInfoRow& r) { return stepperItem(r, item, p1); });
+    case Kind::ComPort:
     default:
       return answer(t.comInfo, model, [&](const ComInfoRow& r) { return comItem(r, item, p1, p2); });
   }

@@ -13,6 +13,7 @@ namespace {
 
 using tables::MachineTables;
 using tables::TablesOf;
+using Kind = xanconfig::DnkConfigKind;
 
 bool isEnd(const char* name) { return std::strcmp(name, kEndName) == 0; }
 
@@ -27,25 +28,25 @@ bool knownMachine(int32_t machine) { return machine == 0 || machine == 1; }
 // The kind's table of a known machine, the digital driver's version given.
 BoardModelTable tableOf(int32_t kind, int32_t machine, uint32_t digitalVersion) {
   const MachineTables& t = TablesOf(machine);
-  switch (kind) {
-    case 1:
+  switch (static_cast<Kind>(kind)) {
+    case Kind::Serial:
       return t.serial;
-    case 2:
+    case Kind::Analog:
       return t.analog;
-    case 3:
+    case Kind::Digital:
       return digitalVersion < kRenamingDigitalDriver ? BoardModelTable(t.digitalOld) : BoardModelTable(t.digitalNew);
-    case 4:
+    case Kind::Gpib:
       return t.gpib;
-    case 5:
+    case Kind::Counter:
       return t.counter;
-    case 6:
+    case Kind::Stepper:
       return t.stepper;
-    case 7: {
+    case Kind::ComPort: {
       const uint32_t generation = GetOsGeneration();
       const bool nt4 = generation == kOsNt4 || generation == 0x10000;
       return nt4 ? BoardModelTable(t.comNt4) : BoardModelTable(t.comOther);
     }
-    case 10:
+    case Kind::Module:
       return t.module;
     default:
       return {};

@@ -25,6 +25,12 @@ struct TriggerFlags {
   int32_t roseBScan = 0, fellBScan = 0, roseAScan = 0, fellAScan = 0;
 };
 
+// x / m rounded down, for m > 0.
+constexpr int64_t floorDiv(int64_t x, int64_t m) {
+  const int64_t q = x / m;
+  return (x % m != 0 && x < 0) ? q - 1 : q;
+}
+
 // x mod m in [0, m), for m > 0.
 constexpr int64_t floorMod(int64_t x, int64_t m) {
   const int64_t r = x % m;
@@ -48,6 +54,11 @@ class TriggerDetector {
   // the last wrap) is given out only once the ring has wrapped, else the
   // event is dropped. Every ring index is taken modulo the ring length, so
   // no setting reads outside the ring.
+  //
+  // Before the first wrap nothing lies behind the run's first scan: the
+  // look-back starts at the run's second scan (measured against the first)
+  // and ends where it would have ended, so that the next pass goes on from
+  // there and a crossing early in the run is seen once.
   template <class OnEvent>
   void scan(const uint16_t* ring, int32_t ringLength, int32_t w, int32_t scans, bool wrapped, OnEvent&& onEvent) {
     const int64_t n = settings_.channels;
@@ -55,15 +66,19 @@ class TriggerDetector {
     const int64_t r = ringLength;
     if (n <= 0 || c <= 0 || c > n || r < n || scans <= 0) return;
     const int64_t back = (int64_t{settings_.blockScans} + settings_.offsetScans) * n;
-    int64_t p = w - back;
-    if (p < 0) {
-      if (!wrapped) return;
-      p = r - back + w;
+    int64_t first = floorDiv(w - back, n);
+    int64_t count = scans;
+    if (!wrapped && first < 1) {
+      count += first - 1;
+      first = 1;
+    } else if (first < 0) {
+      first = floorDiv(r - back + w, n);
     }
+    if (count <= 0) return;
     if (settings_.signedData) {
-      run<true>(ring, n, c, r, p / n, scans, wrapped, onEvent);
+      run<true>(ring, n, c, r, first, static_cast<int32_t>(count), wrapped, onEvent);
     } else {
-      run<false>(ring, n, c, r, p / n, scans, wrapped, onEvent);
+      run<false>(ring, n, c, r, first, static_cast<int32_t>(count), wrapped, onEvent);
     }
   }
 

@@ -1,28 +1,17 @@
 #include "cntm_frame.h"
 
-#include <deque>
-#include <mutex>
-
-#include "library_state.h"
+#include "per_device.h"
 #include "shared_fields.h"
 
 namespace halvik::mcnt {
 
 namespace {
 
-struct PendingWaits {
-  std::mutex lock;
-  std::deque<PendingWait> waits;  // two a device; they never move once made
+// A device's two waits: for its events and for its time-ups.
+struct DeviceWaits {
+  PendingWait event;
+  PendingWait timeUp;
 };
-
-// Kept by the library state: the library's detach, which ends the workers,
-// runs after the static objects made since its attach are gone.
-PendingWait& waitOf(uint16_t index, int which) {
-  PendingWaits& all = LibraryObject<PendingWaits>();
-  std::lock_guard<std::mutex> guard(all.lock);
-  while (all.waits.size() <= 2u * index + 1) all.waits.emplace_back();
-  return all.waits[2u * index + which];
-}
 
 }  // namespace
 
@@ -37,7 +26,7 @@ LONG KernelOnly(const ExportFrame& frame) {
   return 0;
 }
 
-PendingWait& EventWaitOf(uint16_t index) { return waitOf(index, 0); }
-PendingWait& TimeUpWaitOf(uint16_t index) { return waitOf(index, 1); }
+PendingWait& EventWaitOf(uint16_t index) { return PerDevice<DeviceWaits>(index).event; }
+PendingWait& TimeUpWaitOf(uint16_t index) { return PerDevice<DeviceWaits>(index).timeUp; }
 
 }  // namespace halvik::mcnt

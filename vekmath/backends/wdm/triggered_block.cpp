@@ -31,17 +31,6 @@ int32_t stopAndFail(short id, int32_t code) {
   return failWith(code);
 }
 
-// A run started here begins without the faults an earlier run left, so
-// that every fault the wait sees is this block's own.
-int32_t startUnlessRunning(short id, LONG status) {
-  if ((status & kWdmRunning) != 0) return 0;
-  if ((status & kWdmDeviceFaults) != 0) {
-    if (int32_t r = callHalvik<&H::XanResetAiStatus>(id); r != 0) return failWith(r);
-  }
-  if (int32_t r = callHalvik<&H::XanStartAi>(id); r != 0) return stopAndFail(id, r);
-  return 0;
-}
-
 // The device lost scans of this block: the block is not handed out, as
 // the scans of a run read by the thread are not. The input is stopped and
 // the read ends with 30000 and the device's text, as that run does.
@@ -112,7 +101,7 @@ int32_t readWdmTriggeredBlock(TriggeredBlock& block, short id, const WdmReadBuff
   r.running.store(0);
   LONG status = 0;
   if (int32_t res = callHalvik<&H::XanGetAiStatus>(id, &status); res != 0) return failWith(res);
-  if (int32_t res = startUnlessRunning(id, status); res != 0) return res;
+  if (int32_t res = startWdmInput(id, status); res != 0) return res;
   // A block that starts before the trigger was taken with one scan more;
   // the block is its first scans, the last one stays in the window unused.
   // The device keeps them all while it runs.

@@ -119,10 +119,9 @@ int32_t stopAndFail(short id, int32_t code) {
   return failWith(code);
 }
 
-// The device ended the run itself or reports a fault it had not when the
-// run began: no call failed, so the last status stays; the input is
-// stopped, the text says why, and the thread ends as if stopped, so that
-// the reader learns that the run ended.
+// The device ended the run itself or reports a fault: no call failed, so
+// the last status stays; the input is stopped, the text says why, and the
+// thread ends as if stopped, so that the reader learns that the run ended.
 int32_t endedByDevice(short id, LONG status) {
   callHalvik<&H::XanStopAi>(id);
   setWdmInputStatusText(static_cast<uint32_t>(status & ~kWdmRunning));
@@ -196,11 +195,8 @@ class WdmBackEnd final : public BackEnd {
   void setStatusText(int32_t code) const override { setHalvikStatusText(code); }
 
  private:
-  // Whether the device ended or failed since this run started it. Kept by
-  // the acquisition thread alone.
-  bool gaveUp(LONG status) const {
-    return (status & kWdmRunning) == 0 || (status & kWdmDeviceFaults & ~faultsAtStart_) != 0;
-  }
+  // Whether the device ended or failed since this run started it.
+  static bool gaveUp(LONG status) { return (status & kWdmRunning) == 0 || (status & kWdmDeviceFaults) != 0; }
 
   static int32_t closeDevice() {
     WdmState& s = state();
@@ -208,10 +204,8 @@ class WdmBackEnd final : public BackEnd {
     return callHalvik<&H::XanExit>(s.id.exchange(-1));
   }
 
-  // The acquisition thread's own: whether this run has started the device,
-  // and the fault bits it showed before (left from an earlier run).
+  // The acquisition thread's own: whether this run has started the device.
   bool started_ = false;
-  LONG faultsAtStart_ = 0;
 };
 
 }  // namespace
@@ -228,10 +222,7 @@ int32_t WdmBackEnd::fetch(uint16_t* dest, int32_t channels, int32_t maxScans, in
   LONG status = 0;
   if (int32_t r = callHalvik<&H::XanGetAiStatus>(id, &status); r != 0) return failWith(r);
   if (!started_) {
-    faultsAtStart_ = status & kWdmDeviceFaults;
-    if ((status & kWdmRunning) == 0) {
-      if (int32_t r = callHalvik<&H::XanStartAi>(id); r != 0) return stopAndFail(id, r);
-    }
+    if (int32_t r = startWdmInput(id, status); r != 0) return r;
     started_ = true;
   } else if (gaveUp(status)) {
     return endedByDevice(id, status);
@@ -258,6 +249,15 @@ int32_t WdmBackEnd::fetch(uint16_t* dest, int32_t channels, int32_t maxScans, in
   for (int32_t i = 0; i < values; ++i) storeSample(dest[i], static_cast<uint16_t>(buffer[i] & 0xFFFF));
   s.used = std::max(s.used, values);
   scans = delivered;
+  return 0;
+}
+
+int32_t startWdmInput(short id, LONG status) {
+  if ((status & kWdmRunning) != 0) return 0;
+  if ((status & kWdmDeviceFaults) != 0) {
+    if (int32_t r = callHalvik<&H::XanResetAiStatus>(id); r != 0) return failWith(r);
+  }
+  if (int32_t r = callHalvik<&H::XanStartAi>(id); r != 0) return stopAndFail(id, r);
   return 0;
 }
 

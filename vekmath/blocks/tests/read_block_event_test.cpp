@@ -138,4 +138,45 @@ TEST_F(ReadBlockEventTest, AWindowTheRingCameRoundToIsReportedNotHandedOut) {
   }
 }
 
+// One channel, a window of 1,000 scans from the crossing, and passes of
+// 5,000 scans, so the detector's look-back lies before the run's start
+// for all of the first pass: a pulse at the run's second scan, inside the
+// first pass, at its last scan or the next pass's first is one event whose
+// window begins at the pulse.
+TEST_F(ReadBlockEventTest, APulseInTheRunsFirstPassIsAnEvent) {
+  constexpr LONG kScans = 1000;
+  constexpr int32_t kPass = 5000;
+  Ring& r = ring();
+  for (const int32_t pulse : {1, 2, 2500, kPass - 1, kPass}) {
+    SCOPED_TRACE(pulse);
+    ASSERT_EQ(configureSimulated(1, kScans), 0);
+    SetupSampling3(1);
+    const SHORT list[32] = {1};
+    LONG status = -1;
+    SetupSampling(1, list, kScans, 1, 1000, 0, 1, 500, 1000, &status);
+    ASSERT_EQ(status, 0);
+    r.clearForRun();
+    resetReaderForRun();
+    triggerEvents().reset();
+    triggerEvents().arm(currentTriggerSettings());
+    r.started.store(1);
+    r.running.store(1);
+    for (int32_t first = 0; first < 3 * kPass; first += kPass) {
+      for (int32_t s = 0; s < kPass; ++s) r.incoming[s] = first + s == pulse ? 32768 + 2000 : 32768;
+      appendPass(1, kPass, true);
+    }
+    ASSERT_EQ(triggerEvents().completedCount(), 1);
+    std::vector<SHORT> block(kScans, 7);
+    LONG running = -1;
+    ReadBlock(block.data(), kScans, &running, &status);
+    EXPECT_EQ(status, 0);
+    std::vector<SHORT> window(kScans, 0);
+    window[0] = 2000;
+    EXPECT_EQ(block, window);
+    EXPECT_EQ(triggerEvents().completedCount(), 0);
+    r.running.store(0);
+    r.started.store(0);
+  }
+}
+
 }  // namespace

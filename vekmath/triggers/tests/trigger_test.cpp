@@ -93,7 +93,7 @@ TEST(TriggerDetection, OneJumpThroughBothLevelsIsOneEvent) {
 
 TEST(TriggerDetection, RiseThroughAAloneLeavesItsFlag) {
   Feeder f(2, 200, settings(1000, 500));
-  f.ring()[199] = 800;  // what scan 0 is compared with
+  f.ring()[199] = 800;  // the ring's end: never compared with the run's first scan
   f.pass({800, 800, 800, 800, 800, 1200});
   EXPECT_TRUE(f.events.completedSnapshot().empty());
   EXPECT_TRUE(f.events.pendingSnapshot().empty());
@@ -104,6 +104,20 @@ TEST(TriggerDetection, RiseThroughAAloneLeavesItsFlag) {
   // Flags persist across passes: a later rise through B, then A, qualifies.
   f.pass({400, 400, 600, 900, 1100});
   EXPECT_EQ(f.events.completedSnapshot().size(), 1u);
+}
+
+// Before the first wrap the run's first scan has nothing before it (the
+// ring's end holds no sample of the run): a signal already above both
+// levels when the run starts crossed nothing, one that rises at the second
+// scan did. The window starts at the crossing.
+TEST(TriggerDetection, TheRunsFirstScanIsNoCrossing) {
+  TriggerSettings s = settings(1000, 500);
+  s.offsetScans = 0;
+  for (const bool risesAtSecond : {false, true}) {
+    Feeder f(2, 200, s);
+    f.pass({risesAtSecond ? 0 : 2000, 2000, 2000, 2000, 2000, 2000});
+    EXPECT_EQ(f.events.completedSnapshot().size(), risesAtSecond ? 1u : 0u) << risesAtSecond;
+  }
 }
 
 TEST(TriggerDetection, FallingNeedsBThenA) {

@@ -137,6 +137,50 @@ TEST_F(WdmHalvik, ADeviceMemoryBelowTwoChunksEndsTheReadWithTheOverflowText) {
             "\x83\x58\x83\x65\x81\x5b\x83\x5e\x83\x58\x83\x52\x81\x5b\x83\x68\x20\x3d\x20" "10000\n");
 }
 
+// A run that ended on an overflow leaves the bit on the device. The next
+// run on it reports a fault of its own with that fault's text, and an
+// overflow of its own is not taken for the one before.
+TEST_F(WdmHalvik, ALaterRunsFaultIsReportedWithItsOwnText) {
+  // "ステータスコード = "
+  const std::string statusLine = "\x83\x58\x83\x65\x81\x5b\x83\x5e\x83\x58\x83\x52\x81\x5b\x83\x68\x20\x3d\x20";
+  const struct {
+    int32_t fault;
+    const char* hex;
+  } rows[] = {{0x20000, "20000"}, {0x40000, "40000"}, {0x10000, "10000"}};
+  struct Memory {
+    ~Memory() { halviksim::SetAiStorageCap("HVA1", int64_t{1} << 20); }
+  } restore;
+  const SHORT list[32] = {1};
+  std::vector<SHORT> block(kBlockScans);
+  LONG status = -1, running = -1;
+  auto start = [&] {
+    SelectBoard(10, 0, "HVA1");
+    SetupSampling(1, list, kBlockScans, 2, 1000, 0, 0, 0, 0, &status);
+    ASSERT_EQ(status, 0) << vekmath::messageText();
+    StartSampling(&status);
+    ASSERT_EQ(status, 0) << vekmath::messageText();
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.hex);
+    halviksim::SetAiStorageCap("HVA1", 150);
+    start();
+    ReadBlock(block.data(), kBlockScans, &running, &status);
+    ASSERT_EQ(status, vekmath::kStatusParameter) << "the overflow";
+    StopSampling(nullptr);
+    halviksim::SetAiStorageCap("HVA1", int64_t{1} << 20);
+
+    start();
+    ReadBlock(block.data(), kBlockScans, &running, &status);
+    ASSERT_EQ(status, 0) << vekmath::messageText();
+    ASSERT_TRUE(halviksim::SetStatusBits("HVA1", halviksim::Function::Ai, 0, row.fault));
+    ReadBlock(block.data(), kBlockScans, &running, &status);
+    EXPECT_EQ(status, vekmath::kStatusParameter);
+    EXPECT_EQ(running, 0);
+    EXPECT_EQ(vekmath::messageText().substr(0, statusLine.size() + 6), statusLine + row.hex + "\n");
+    StopSampling(nullptr);
+  }
+}
+
 // A triggered block beyond the device's memory: the device overflows and
 // drops scans, and the read reports it with the device's text instead of
 // handing out a block it could not deliver; the caller's buffer stays as
