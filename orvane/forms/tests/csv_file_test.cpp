@@ -84,6 +84,24 @@ TEST(CsvFile, WritersOfTwoWidthsAtOnceNeverMixTheirBlocks) {
   for (const QByteArray& line : lines) ASSERT_EQ(line.count(','), width);
 }
 
+// A refusal belongs to its file: the next file opened, whether it fails for
+// a reason of its own or takes its blocks, is not reported with it.
+TEST(CsvFile, ARefusalGoesWithItsFile) {
+  ProgramFolder folder;
+  folder.write("CSV/x.CSV", "1,\r\n");
+  folder.write("NOFOLDER", "a file where a folder should be");
+  const float block[] = {1.0f, 2.0f};
+  CsvFile file;
+  ASSERT_TRUE(file.Open(folder.file("CSV/x.CSV")));
+  ASSERT_FALSE(file.WriteBlock(block, 2, 1));
+  ASSERT_FALSE(file.Refusal().isEmpty());
+  EXPECT_FALSE(file.Open(folder.file("NOFOLDER/y.CSV")));
+  EXPECT_FALSE(file.Refusal().contains("channels")) << file.Refusal().toStdString();
+  ASSERT_TRUE(file.Open(folder.file("CSV/y.CSV")));
+  EXPECT_TRUE(file.Refusal().isEmpty()) << file.Refusal().toStdString();
+  EXPECT_TRUE(file.WriteBlock(block, 2, 1));
+}
+
 // Nothing to write is not a written block, and leaves the file as it was.
 TEST(CsvFile, RefusesBadBlocksAndClosedFiles) {
   ProgramFolder folder;
