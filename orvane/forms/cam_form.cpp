@@ -51,8 +51,7 @@ FrmCam::FrmCam(Options options)
     : options_(std::move(options)), api_(core::VekmathInUse()),
       instanceLock_(options_.programFolder + QStringLiteral("/ORVANE.lck")) {
   if (!options_.wait) options_.wait = SettlingWait;
-  instanceLock_.setStaleLockTime(0);
-  earlierInstance_ = !instanceLock_.tryLock(0);
+  earlierInstance_ = !instanceLock_.Held();
   BuildControls();
   Form_Load();
 }

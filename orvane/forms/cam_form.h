@@ -6,7 +6,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLockFile>
 #include <QPushButton>
 #include <QWidget>
 #include <functional>
@@ -14,6 +13,7 @@
 
 #include "core/vekmath_calls.h"
 #include "frame_time_file.h"
+#include "instance_lock.h"
 #include "picture_box.h"
 
 namespace orvane::forms {
@@ -83,7 +83,7 @@ class FrmCam : public QWidget {
 
   Options options_;
   const core::VekmathCalls& api_;
-  QLockFile instanceLock_;
+  InstanceLock instanceLock_;
   bool earlierInstance_ = false;
   bool keptHidden_ = false;
   bool initialised_ = false;

@@ -1,7 +1,10 @@
 // The camera form and its files, on the library's camera calls replaced.
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QWindow>
 #include <QtEndian>
 #include <cstdlib>
@@ -133,6 +136,29 @@ TEST_F(CamTest, ASecondInstanceHidesItsCameraForm) {
   second->Show();
   EXPECT_FALSE(second->isVisible());
   EXPECT_TRUE(cam.CallsOf("OpenCamera").empty());
+}
+
+// The lock is held by a live monitor, not named in a file: a file naming
+// this very process (a container's PID 1 left it, and the next monitor is
+// PID 1 again) keeps nothing away; a live holder in another process does,
+// until it ends.
+TEST_F(CamTest, OnlyALiveHolderOfTheInstanceLockKeepsTheCameraAway) {
+  cam.listText = kTwoCameras;
+  const QString lock = folder.file("ORVANE.lck");
+  folder.write("ORVANE.lck", QByteArray::number(QCoreApplication::applicationPid()) + "\n" +
+                                 QCoreApplication::applicationName().toUtf8() + "\n" +
+                                 QSysInfo::machineHostName().toUtf8() + "\n");
+  EXPECT_FALSE(OpenCam()->EarlierInstance());
+
+  QProcess holder;
+  holder.start("flock", {"--exclusive", lock, "sh", "-c", "echo held; exec cat"});
+  ASSERT_TRUE(holder.waitForStarted(10000));
+  ASSERT_TRUE(holder.waitForReadyRead(60000));
+  ASSERT_EQ(holder.readLine().trimmed(), "held");
+  EXPECT_TRUE(OpenCam()->EarlierInstance());
+  holder.closeWriteChannel();
+  ASSERT_TRUE(holder.waitForFinished(60000));
+  EXPECT_FALSE(OpenCam()->EarlierInstance());
 }
 
 // The second instance never connects its preview, yet the end of a run
