@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "camera_list.h"
+#include "csv_file.h"
 #include "core/ini_file.h"
 #include "support/fake_camera.h"
 #include "support/file_size_limit.h"
@@ -340,6 +341,27 @@ TEST_F(CamTest, ARunRecordsVideoBesideItsCsvWithTheChoicesDisabled) {
   EXPECT_EQ(folder.read("CSV/20250302_090507.CSV").count('\n'), 2000);
 }
 
+// Another monitor's run of the same second still writes its file: this run
+// takes the file beside it, and its video files are named after that one.
+TEST_F(CamTest, ARunBesideALiveRunOfTheSameSecondTakesAFileOfItsOwn) {
+  WriteInit("DEBUG");
+  cam.listText = kTwoCameras;
+  FrmMonitor& f = Open();
+  const QByteArray other = QByteArray("1,").repeated(16) + "\r\n";
+  folder.write("CSV/20250302_090507.CSV", other);
+  CsvFile live;
+  ASSERT_TRUE(live.Open(folder.file("CSV/20250302_090507.CSV")));
+  StopAfter(1);
+  f.RunAcquisition();
+  EXPECT_TRUE(f.LastMessage().isEmpty()) << f.LastMessage().toStdString();
+  EXPECT_EQ(folder.read("CSV/20250302_090507.CSV"), other);
+  EXPECT_EQ(folder.read("CSV/20250302_090507_2.CSV").count('\n'), 2000);
+  const QString csv = folder.file("CSV/20250302_090507_2.CSV");
+  EXPECT_EQ(cam.CallsOf("StartRecord"),
+            Strings{"StartRecord " + (csv + ".AVI").toStdString() + " " + (csv + ".TIM").toStdString()});
+  EXPECT_TRUE(QFile::exists(csv + ".TIM"));
+}
+
 // A failure's message goes with the next start that succeeds: during that
 // run and after it the caption shows nothing stale. A video the disk cut
 // short is told after its run.
@@ -384,7 +406,8 @@ TEST_F(CamTest, ACsvFileThatCannotBeWrittenIsTheMessageOverTheFrameTimeFile) {
   FrmMonitor& f = Open();
   folder.write("CSV", "a file where the folder should be");
   f.RunAcquisition();
-  EXPECT_EQ(f.LastMessage().toStdString(), ("cannot write " + folder.file("CSV/20250302_090507.CSV")).toStdString());
+  EXPECT_EQ(f.LastMessage().toStdString(),
+            ("cannot write " + folder.file("CSV/20250302_090507.CSV") + ": Not a directory").toStdString());
 }
 
 TEST_F(CamTest, StartAndCloseDuringTheVideoEndWaitForIt) {
