@@ -196,9 +196,10 @@ std::optional<QString> FrmCam::StartCAM() {
   return std::nullopt;
 }
 
-std::optional<QString> FrmCam::EndCAM() {
+std::optional<QString> FrmCam::EndCAM(std::optional<int32_t> blocksKept) {
   if (api_.EndRecord) api_.EndRecord(1, 1, CameraStatus);
   tables_ = ReadCaptureTables(api_);
+  if (blocksKept) tables_.KeepBlocks(*blocksKept);
   QStringList problems;
   for (const std::optional<QString>& problem :
        {VideoCutShort(api_, tables_.Frames()), WriteFrameTimeFile(txtTIMFileName->text(), tables_)}) {

@@ -55,8 +55,9 @@ class FrmCam : public QWidget {
   std::optional<QString> StartCAM();
   // Ends the video, writes the frame-time file and restarts the preview at
   // the size the list shows; the reasons, one a line, when the video was
-  // cut short or the file was not written.
-  std::optional<QString> EndCAM();
+  // cut short or the file was not written. With the blocks the run's CSV
+  // file holds, the file stamps no more than those.
+  std::optional<QString> EndCAM(std::optional<int32_t> blocksKept = std::nullopt);
   // Releases the camera at program end.
   void Disconnect();
 

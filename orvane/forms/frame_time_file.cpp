@@ -39,6 +39,12 @@ CaptureTables ReadCaptureTables(const core::VekmathCalls& api) {
   return t;
 }
 
+void CaptureTables::KeepBlocks(int32_t blocks) {
+  if (blocks < 0 || blocks >= Blocks()) return;
+  blockTimes.resize(static_cast<std::size_t>(blocks) + 1);
+  blockTimes.back() = 0;
+}
+
 QByteArray FrameTimeBytes(const CaptureTables& t) {
   QByteArray out;
   out.reserve(static_cast<qsizetype>(8 + 12 * t.positions.size() + 4 * t.blockTimes.size()));

@@ -24,6 +24,9 @@ struct CaptureTables {
   int32_t grabbed = 0;
   int32_t Frames() const { return static_cast<int32_t>(positions.size()) - 1; }
   int32_t Blocks() const { return static_cast<int32_t>(blockTimes.size()) - 1; }
+  // Drops the block times past the first `blocks`: the library stamps a
+  // block as its read begins, also one the run then did not keep.
+  void KeepBlocks(int32_t blocks);
 };
 
 // The tables of the recording just ended. The counts are taken as the

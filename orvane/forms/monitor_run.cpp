@@ -181,7 +181,7 @@ void FrmMonitor::EndRun(bool runFailed) {
     endingRun_ = true;
     // The failure that ended the run lost data; the frame-time file's
     // after it does not hide it.
-    if (auto problem = frmCam->EndCAM(); problem && !runFailed) Guidance(*problem);
+    if (auto problem = frmCam->EndCAM(run_->CsvBlocks()); problem && !runFailed) Guidance(*problem);
     endingRun_ = false;
   }
   cmd取込開始->setEnabled(true);

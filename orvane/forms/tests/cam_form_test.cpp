@@ -362,6 +362,43 @@ TEST_F(CamTest, ARunBesideALiveRunOfTheSameSecondTakesAFileOfItsOwn) {
   EXPECT_TRUE(QFile::exists(csv + ".TIM"));
 }
 
+// A run that ends without writing the block it began to read (a full disk,
+// a board stopped after its grace): the frame-time file stamps the blocks
+// the CSV file holds, not the one more the library stamped.
+TEST_F(CamTest, TheFrameTimeFileStampsTheBlocksTheCsvFileHolds) {
+  stopGraceMs = 20;
+  WriteInit("DEBUG");
+  cam.listText = kTwoCameras;
+  FrmMonitor& f = Open();
+  const QString csv = folder.file("CSV/20250302_090507.CSV");
+  for (const bool diskFull : {true, false}) {
+    SCOPED_TRACE(diskFull ? "disk full" : "stopped after its grace");
+    std::optional<FileSizeLimit> limit;
+    fake.onReadBlock = [&](LONG block) {
+      // As the library stamps a block as its read begins.
+      cam.reportedBlocks = block + 1;
+      cam.blockTimes.push_back(100 * (block + 1));
+      if (block < 2) return;
+      if (diskFull) limit.emplace(static_cast<rlim_t>(QFileInfo(csv).size()));
+      fake.deliverNothing = !diskFull;
+      f.chk終了->setCheckState(Qt::Checked);
+    };
+    const qint64 before = QFileInfo(csv).size();
+    cam.blockTimes.clear();
+    f.RunAcquisition();
+    limit.reset();
+    fake.deliverNothing = false;
+    ASSERT_EQ(f.LastMessage().startsWith("cannot write"), diskFull) << f.LastMessage().toStdString();
+    EXPECT_EQ(folder.read("CSV/20250302_090507.CSV").mid(before).count('\n'), 2000);
+    const QByteArray tim = folder.read("CSV/20250302_090507.CSV.TIM");
+    ASSERT_EQ(tim.size(), 8 + 12 + 4 * 3);
+    EXPECT_EQ(At<int32_t>(tim, 4), 2);
+    EXPECT_EQ(At<int32_t>(tim, 8 + 12), 100);
+    EXPECT_EQ(At<int32_t>(tim, 8 + 12 + 4), 200);
+    EXPECT_EQ(At<int32_t>(tim, 8 + 12 + 8), 0);
+  }
+}
+
 // A failure's message goes with the next start that succeeds: during that
 // run and after it the caption shows nothing stale. A video the disk cut
 // short is told after its run.
