@@ -4,6 +4,7 @@
 // a usable camera it hides itself at load and stays hidden.
 #pragma once
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -58,6 +59,12 @@ class FrmCam : public QWidget {
   // cut short or the file was not written. With the blocks the run's CSV
   // file holds, the file stamps no more than those.
   std::optional<QString> EndCAM(std::optional<int32_t> blocksKept = std::nullopt);
+  // Brings the frame-time file up to the blocks the run's CSV file holds
+  // while the video goes on, so that a monitor killed during the run leaves
+  // one that ties the frames to those blocks. It goes as often as its cost
+  // allows (a tenth of the time at most); the end of the run writes it
+  // whole again and reports a failure.
+  void KeepFrameTimesCurrent(int32_t blocksKept);
   // Releases the camera at program end.
   void Disconnect();
 
@@ -94,6 +101,9 @@ class FrmCam : public QWidget {
   int32_t previewHeight_ = 0;
   int32_t previewWidth_ = 0;
   CaptureTables tables_;
+  LiveCaptureTables live_;
+  QElapsedTimer sinceFrameTimes_;
+  qint64 frameTimesCostNs_ = 0;
 };
 
 }  // namespace orvane::forms

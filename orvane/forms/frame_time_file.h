@@ -34,6 +34,20 @@ struct CaptureTables {
 // copy never runs past the arrays handed to it.
 CaptureTables ReadCaptureTables(const core::VekmathCalls& api);
 
+// The tables while the recording goes on. Frames land between the count
+// and the copy, so the copy goes into room for every entry the library can
+// keep (taken once, kept until Release), and only the entries counted
+// before it are kept.
+class LiveCaptureTables {
+ public:
+  CaptureTables Read(const core::VekmathCalls& api);
+  void Release();
+
+ private:
+  std::vector<int32_t> positions_, blockTimes_;
+  std::vector<double> times_;
+};
+
 // The file's bytes.
 QByteArray FrameTimeBytes(const CaptureTables& tables);
 

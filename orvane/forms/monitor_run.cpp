@@ -154,6 +154,7 @@ void FrmMonitor::RunAcquisition() {
         failed = true;
         break;
       }
+      if (videoStarted_) frmCam->KeepFrameTimesCurrent(current.CsvBlocks());
       if (chk終了->checkState() == Qt::Checked) break;
       // The operator may type into the counter: what does not convert counts 0.
       const double count = core::ValIfInRange(txtCnt->text().toStdString()).value_or(0.0);

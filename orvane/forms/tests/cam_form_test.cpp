@@ -399,6 +399,40 @@ TEST_F(CamTest, TheFrameTimeFileStampsTheBlocksTheCsvFileHolds) {
   }
 }
 
+// What a monitor killed during a run leaves: a frame-time file kept up to
+// the blocks its CSV file holds as they land, never past them.
+TEST_F(CamTest, TheFrameTimeFileFollowsTheBlocksWrittenDuringTheRun) {
+  WriteInit("DEBUG");
+  cam.listText = kTwoCameras;
+  cam.reportedFrames = 2;
+  cam.positions = {500, 1500};
+  cam.times = {0.5, 1.5};
+  FrmMonitor& f = Open();
+  std::vector<int32_t> stamped;
+  fake.onReadBlock = [&](LONG block) {
+    const QByteArray tim = folder.read("CSV/20250302_090507.CSV.TIM");
+    if (block == 0) {
+      EXPECT_TRUE(tim.isEmpty());
+    } else {
+      ASSERT_GE(tim.size(), 8);
+      const int32_t m = At<int32_t>(tim, 4);
+      EXPECT_EQ(tim.size(), 8 + 12 * 3 + 4 * (m + 1));
+      EXPECT_EQ(At<int32_t>(tim, 8 + 4), 1500);
+      stamped.push_back(m);
+    }
+    cam.reportedBlocks = block + 1;
+    cam.blockTimes.push_back(100 * (block + 1));
+    if (block == 3) f.chk終了->setCheckState(Qt::Checked);
+  };
+  f.RunAcquisition();
+  ASSERT_EQ(stamped.size(), 3u);
+  EXPECT_EQ(stamped[0], 1);
+  for (std::size_t k = 1; k < stamped.size(); ++k) {
+    EXPECT_GE(stamped[k], stamped[k - 1]);
+    EXPECT_LE(stamped[k], static_cast<int32_t>(k) + 1);
+  }
+}
+
 // A failure's message goes with the next start that succeeds: during that
 // run and after it the caption shows nothing stale. A video the disk cut
 // short is told after its run.
