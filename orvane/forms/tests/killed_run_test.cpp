@@ -6,6 +6,7 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "csv_file.h"
 #include "support/temp_folder.h"
 #include "core/vekmath_calls.h"
 
@@ -54,6 +55,11 @@ TEST(KilledRun, KeepsEveryWholeBlockWrittenBeforeTheKill) {
     ASSERT_EQ(values.size(), 17) << "line " << k;  // 16 channels, each value followed by a comma
     ASSERT_EQ(values[16], "\r") << "line " << k;
   }
+  // The killed run's hold on its file went with it: a run of the same
+  // second continues that file.
+  CsvFile next;
+  ASSERT_TRUE(next.Open(folder.file("CSV/20240131_235959.CSV")));
+  EXPECT_EQ(next.Path(), folder.file("CSV/20240131_235959.CSV"));
 }
 
 }  // namespace
