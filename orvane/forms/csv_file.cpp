@@ -128,8 +128,10 @@ bool CsvFile::WriteBlock(const float* data, int channels, int scans) {
   const std::size_t bound = CsvBlockBound(channels, scans);
   if (fd_ < 0 || data == nullptr || bound == 0) return false;
   if (firstWidth_ < 0 || lastWidth_ < 0) return Refuse(QStringLiteral("it holds lines that are not the monitor's"));
-  if (firstWidth_ != 0 && (firstWidth_ != channels || lastWidth_ != channels))
-    return Refuse(QStringLiteral("it holds blocks of %1 channels").arg(firstWidth_ != channels ? firstWidth_ : lastWidth_));
+  if (firstWidth_ != 0 && (firstWidth_ != channels || lastWidth_ != channels)) {
+    const int held = firstWidth_ != channels ? firstWidth_ : lastWidth_;
+    return Refuse(QStringLiteral("it holds blocks of %1 channels").arg(held));
+  }
   if (room_ < bound) {
     text_ = std::make_unique_for_overwrite<char[]>(bound);
     room_ = bound;
