@@ -15,35 +15,45 @@ namespace {
 
 using testing::ProgramFolder;
 
-TEST(KilledRun, KeepsEveryWholeBlockWrittenBeforeTheKill) {
-  const core::VekmathCalls& api = core::LoadedVekmath();
-  if (!api.ReadBlock || !api.SetupSampling || !api.StartSampling)
-    GTEST_SKIP() << "the processing library lacks " << core::MissingVekmathEntries();
-  QTemporaryDir root;
-  ProgramFolder folder;
+// Runs a monitor on the simulated board in a process of its own until it
+// has written `blocks` blocks, then kills it (SIGKILL: no close, no flush,
+// no unload).
+void RecordAndKill(const ProgramFolder& folder, const QString& root, int blocks) {
   folder.write("Init.ini", "[ADBOARD]\r\nBoard=DEBUG\r\nDeviceName=Dev1\r\n");
-  constexpr int kBlocks = 3;
-
   QProcess child;
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert("ORVANE_ROOT", root.path());
+  env.insert("ORVANE_ROOT", root);
   env.insert("QT_QPA_PLATFORM", "offscreen");
   child.setProcessEnvironment(env);
   child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-  child.start(ORVANE_RECORD_CHILD, {folder.path(), QString::number(kBlocks)});
+  child.start(ORVANE_RECORD_CHILD, {folder.path(), QString::number(blocks)});
   ASSERT_TRUE(child.waitForStarted(10000));
   int reported = 0;
   // One bound for the whole run, not one a block: a sanitized child on a
   // loaded machine can take most of a minute to load and send its first.
   QDeadlineTimer deadline(100000);
-  while (reported < kBlocks && child.state() == QProcess::Running && !deadline.hasExpired()) {
+  while (reported < blocks && child.state() == QProcess::Running && !deadline.hasExpired()) {
     if (!child.canReadLine() && !child.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) break;
     while (child.canReadLine()) reported = child.readLine().trimmed().toInt();
   }
-  ASSERT_EQ(reported, kBlocks) << "the child stopped early";
-  child.kill();  // SIGKILL: no close, no flush, no unload
+  ASSERT_EQ(reported, blocks) << "the child stopped early";
+  child.kill();
   ASSERT_TRUE(child.waitForFinished(10000));
   EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+}
+
+bool ProcessLacksTheLibrary() {
+  const core::VekmathCalls& api = core::LoadedVekmath();
+  return !api.ReadBlock || !api.SetupSampling || !api.StartSampling;
+}
+
+TEST(KilledRun, KeepsEveryWholeBlockWrittenBeforeTheKill) {
+  if (ProcessLacksTheLibrary()) GTEST_SKIP() << "the processing library lacks " << core::MissingVekmathEntries();
+  QTemporaryDir root;
+  ProgramFolder folder;
+  constexpr int kBlocks = 3;
+  RecordAndKill(folder, root.path(), kBlocks);
+  if (::testing::Test::HasFatalFailure()) return;
 
   const QByteArray text = folder.read("CSV/20240131_235959.CSV");
   ASSERT_TRUE(text.endsWith("\r\n"));
