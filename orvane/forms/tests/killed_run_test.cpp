@@ -5,6 +5,10 @@
 #include <QDeadlineTimer>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QtEndian>
+#if __has_include(<simcamera.h>)
+#include <simcamera.h>
+#endif
 
 #include "csv_file.h"
 #include "support/temp_folder.h"
@@ -26,6 +30,7 @@ void RecordAndKill(const ProgramFolder& folder, const QString& root, int blocks)
   env.insert("QT_QPA_PLATFORM", "offscreen");
   child.setProcessEnvironment(env);
   child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+  child.setWorkingDirectory(root);  // the camera's size trace goes there
   child.start(ORVANE_RECORD_CHILD, {folder.path(), QString::number(blocks)});
   ASSERT_TRUE(child.waitForStarted(10000));
   int reported = 0;
@@ -71,6 +76,36 @@ TEST(KilledRun, KeepsEveryWholeBlockWrittenBeforeTheKill) {
   ASSERT_TRUE(next.Open(folder.file("CSV/20240131_235959.CSV")));
   EXPECT_EQ(next.Path(), folder.file("CSV/20240131_235959.CSV"));
 }
+
+#if __has_include(<simcamera.h>)
+// A monitor killed while it records video: the frame-time file ties frames
+// to blocks the CSV file holds, and the video's headers count the frames
+// that went in whole.
+TEST(KilledRun, LeavesFrameTimesAndAVideoItsHeadersDescribe) {
+  if (ProcessLacksTheLibrary()) GTEST_SKIP() << "the processing library lacks " << core::MissingVekmathEntries();
+  QTemporaryDir root;
+  qputenv("ORVANE_ROOT", root.path().toUtf8());
+  qputenv("ORVANE_REGISTRY", (root.path() + "/registry.sqlite").toUtf8());
+  ASSERT_TRUE(simcamera::InstallCamera(0, simcamera::CameraSpec{}));
+  ProgramFolder folder;
+  constexpr int kBlocks = 3;
+  RecordAndKill(folder, root.path(), kBlocks);
+  simcamera::UninstallAll();
+  if (::testing::Test::HasFatalFailure()) return;
+
+  const QByteArray tim = folder.read("CSV/20240131_235959.CSV.TIM");
+  ASSERT_GE(tim.size(), 8);
+  const int32_t n = qFromLittleEndian<int32_t>(tim.constData()), m = qFromLittleEndian<int32_t>(tim.constData() + 4);
+  EXPECT_EQ(tim.size(), 8 + 12 * (n + 1) + 4 * (m + 1));
+  EXPECT_GE(m, 1);
+  EXPECT_LE(m, kBlocks);
+  // The main header's frame count: its fifth field, after the RIFF, hdrl
+  // and avih headers.
+  const QByteArray avi = folder.read("CSV/20240131_235959.CSV.AVI");
+  ASSERT_GE(avi.size(), 12 + 12 + 8 + 20);
+  EXPECT_GT(qFromLittleEndian<uint32_t>(avi.constData() + 12 + 12 + 8 + 16), 0u);
+}
+#endif
 
 }  // namespace
 }  // namespace orvane::forms
