@@ -63,8 +63,13 @@ class AcquisitionRun {
   bool OpenCsv(const QString& path) { return csv_.Open(path); }
   bool WriteBlock();
   void CloseCsv() { csv_.Close(); }
-  // Why the file refused the last block; empty when it did not.
+  // Why the file could not be taken or refused the last block; empty when
+  // neither happened.
   const QString& CsvRefusal() const { return csv_.Refusal(); }
+  // The file the run took (the start second's, or one beside it when a
+  // live run of another monitor holds that), and its blocks written whole.
+  const QString& CsvPath() const { return csv_.Path(); }
+  int32_t CsvBlocks() const { return csv_.Blocks(); }
 
   // First scan of the block just read: the raw count and the converted
   // value of a channel.

@@ -51,8 +51,7 @@ FrmCam::FrmCam(Options options)
     : options_(std::move(options)), api_(core::VekmathInUse()),
       instanceLock_(options_.programFolder + QStringLiteral("/ORVANE.lck")) {
   if (!options_.wait) options_.wait = SettlingWait;
-  instanceLock_.setStaleLockTime(0);
-  earlierInstance_ = !instanceLock_.tryLock(0);
+  earlierInstance_ = !instanceLock_.Held();
   BuildControls();
   Form_Load();
 }
@@ -189,6 +188,8 @@ std::optional<QString> FrmCam::StartCAM() {
   // The first run of a program folder comes before its CSV folder exists.
   QDir().mkpath(QFileInfo(txtAVIFileName->text()).absolutePath());
   if (!api_.StartRecord) return QStringLiteral("video not recorded: the processing library cannot record");
+  sinceFrameTimes_.invalidate();
+  frameTimesCostNs_ = 0;
   api_.StartRecord(ToAnsi(txtAVIFileName->text()).c_str(), "", ToAnsi(txtTIMFileName->text()).c_str());
   LONG status = 0;
   if (api_.GetLastStatus) api_.GetLastStatus(&status);
@@ -197,9 +198,23 @@ std::optional<QString> FrmCam::StartCAM() {
   return std::nullopt;
 }
 
-std::optional<QString> FrmCam::EndCAM() {
+void FrmCam::KeepFrameTimesCurrent(int32_t blocksKept) {
+  constexpr qint64 kCostShare = 10;
+  if (sinceFrameTimes_.isValid() && sinceFrameTimes_.nsecsElapsed() < kCostShare * frameTimesCostNs_) return;
+  QElapsedTimer cost;
+  cost.start();
+  CaptureTables tables = live_.Read(api_);
+  tables.KeepBlocks(blocksKept);
+  WriteFrameTimeFile(txtTIMFileName->text(), tables);
+  frameTimesCostNs_ = cost.nsecsElapsed();
+  sinceFrameTimes_.start();
+}
+
+std::optional<QString> FrmCam::EndCAM(std::optional<int32_t> blocksKept) {
+  live_.Release();
   if (api_.EndRecord) api_.EndRecord(1, 1, CameraStatus);
   tables_ = ReadCaptureTables(api_);
+  if (blocksKept) tables_.KeepBlocks(*blocksKept);
   QStringList problems;
   for (const std::optional<QString>& problem :
        {VideoCutShort(api_, tables_.Frames()), WriteFrameTimeFile(txtTIMFileName->text(), tables_)}) {

@@ -4,9 +4,9 @@
 // a usable camera it hides itself at load and stays hidden.
 #pragma once
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLockFile>
 #include <QPushButton>
 #include <QWidget>
 #include <functional>
@@ -14,6 +14,7 @@
 
 #include "core/vekmath_calls.h"
 #include "frame_time_file.h"
+#include "instance_lock.h"
 #include "picture_box.h"
 
 namespace orvane::forms {
@@ -55,8 +56,15 @@ class FrmCam : public QWidget {
   std::optional<QString> StartCAM();
   // Ends the video, writes the frame-time file and restarts the preview at
   // the size the list shows; the reasons, one a line, when the video was
-  // cut short or the file was not written.
-  std::optional<QString> EndCAM();
+  // cut short or the file was not written. With the blocks the run's CSV
+  // file holds, the file stamps no more than those.
+  std::optional<QString> EndCAM(std::optional<int32_t> blocksKept = std::nullopt);
+  // Brings the frame-time file up to the blocks the run's CSV file holds
+  // while the video goes on, so that a monitor killed during the run leaves
+  // one that ties the frames to those blocks. It goes as often as its cost
+  // allows (a tenth of the time at most); the end of the run writes it
+  // whole again and reports a failure.
+  void KeepFrameTimesCurrent(int32_t blocksKept);
   // Releases the camera at program end.
   void Disconnect();
 
@@ -83,7 +91,7 @@ class FrmCam : public QWidget {
 
   Options options_;
   const core::VekmathCalls& api_;
-  QLockFile instanceLock_;
+  InstanceLock instanceLock_;
   bool earlierInstance_ = false;
   bool keptHidden_ = false;
   bool initialised_ = false;
@@ -93,6 +101,9 @@ class FrmCam : public QWidget {
   int32_t previewHeight_ = 0;
   int32_t previewWidth_ = 0;
   CaptureTables tables_;
+  LiveCaptureTables live_;
+  QElapsedTimer sinceFrameTimes_;
+  qint64 frameTimesCostNs_ = 0;
 };
 
 }  // namespace orvane::forms

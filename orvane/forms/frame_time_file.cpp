@@ -39,6 +39,42 @@ CaptureTables ReadCaptureTables(const core::VekmathCalls& api) {
   return t;
 }
 
+CaptureTables LiveCaptureTables::Read(const core::VekmathCalls& api) {
+  CaptureTables t;
+  LONG frames = 0, blocks = 0;
+  if (api.GetCaptureCounts) api.GetCaptureCounts(&frames, &blocks);
+  if (positions_.empty()) {
+    positions_.assign(static_cast<std::size_t>(kCaptureTableEntries) + 1, 0);
+    times_.assign(positions_.size(), 0.0);
+    blockTimes_.assign(positions_.size(), 0);
+  }
+  LONG grabbed = 0;
+  if (api.GetCaptureTimes)
+    api.GetCaptureTimes(reinterpret_cast<LONG*>(positions_.data()), reinterpret_cast<LONG*>(blockTimes_.data()),
+                        times_.data(), &grabbed);
+  const auto n = static_cast<std::ptrdiff_t>(Bounded(frames)), m = static_cast<std::ptrdiff_t>(Bounded(blocks));
+  t.positions.assign(positions_.begin(), positions_.begin() + n);
+  t.times.assign(times_.begin(), times_.begin() + n);
+  t.blockTimes.assign(blockTimes_.begin(), blockTimes_.begin() + m);
+  t.positions.push_back(0);
+  t.times.push_back(0.0);
+  t.blockTimes.push_back(0);
+  t.grabbed = grabbed;
+  return t;
+}
+
+void LiveCaptureTables::Release() {
+  positions_ = {};
+  times_ = {};
+  blockTimes_ = {};
+}
+
+void CaptureTables::KeepBlocks(int32_t blocks) {
+  if (blocks < 0 || blocks >= Blocks()) return;
+  blockTimes.resize(static_cast<std::size_t>(blocks) + 1);
+  blockTimes.back() = 0;
+}
+
 QByteArray FrameTimeBytes(const CaptureTables& t) {
   QByteArray out;
   out.reserve(static_cast<qsizetype>(8 + 12 * t.positions.size() + 4 * t.blockTimes.size()));

@@ -24,12 +24,29 @@ struct CaptureTables {
   int32_t grabbed = 0;
   int32_t Frames() const { return static_cast<int32_t>(positions.size()) - 1; }
   int32_t Blocks() const { return static_cast<int32_t>(blockTimes.size()) - 1; }
+  // Drops the block times past the first `blocks`: the library stamps a
+  // block as its read begins, also one the run then did not keep.
+  void KeepBlocks(int32_t blocks);
 };
 
 // The tables of the recording just ended. The counts are taken as the
 // library reports them, bounded to what its tables can hold, so that the
 // copy never runs past the arrays handed to it.
 CaptureTables ReadCaptureTables(const core::VekmathCalls& api);
+
+// The tables while the recording goes on. Frames land between the count
+// and the copy, so the copy goes into room for every entry the library can
+// keep (taken once, kept until Release), and only the entries counted
+// before it are kept.
+class LiveCaptureTables {
+ public:
+  CaptureTables Read(const core::VekmathCalls& api);
+  void Release();
+
+ private:
+  std::vector<int32_t> positions_, blockTimes_;
+  std::vector<double> times_;
+};
 
 // The file's bytes.
 QByteArray FrameTimeBytes(const CaptureTables& tables);

@@ -157,6 +157,8 @@ class FrmMonitor : public QWidget {
   void Redraw();
   void DisplayLimit_Change(int index);
   // The run's stages; false ends the run with the reason in the caption.
+  // "cannot write" the run's file, with the reason it gave.
+  void CsvFailed(const AcquisitionRun& run);
   bool StartRun(AcquisitionRun& run, int32_t spanSamples);
   // Ends the run; a failure that ended it stays the message shown.
   void EndRun(bool runFailed);

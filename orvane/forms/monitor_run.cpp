@@ -12,6 +12,8 @@
 namespace orvane::forms {
 
 QString FrmMonitor::CSVFILENAME() const {
+  // The file the run took, which the video files are named after.
+  if (run_ && !run_->CsvPath().isEmpty()) return run_->CsvPath();
   auto start = ParseDateText(txt取込開始時間->text());
   return CsvFileName(options_.programFolder, start.value_or(options_.now()));
 }
@@ -54,6 +56,12 @@ bool FrmMonitor::StartRun(AcquisitionRun& run, int32_t spanSamples) {
   if (api.SetupWaveGraph) api.SetupWaveGraph(Picture1->hWnd(), &settings_, traces_.data(), 0);
   if (api.SetupWaveGraph2) api.SetupWaveGraph2(1);
   if (Failed(run.Start(), "StartSampling")) return false;
+  // The file is made only once the board runs, and before the video, which
+  // is named after the file the run took.
+  if (!run.OpenCsv(CSVFILENAME())) {
+    CsvFailed(run);
+    return false;
+  }
   // The video goes beside the run; without it the run goes on. The camera
   // of an earlier monitor is its own: this one records nothing, touches
   // none of the video files of the second and says so once.
@@ -66,12 +74,13 @@ bool FrmMonitor::StartRun(AcquisitionRun& run, int32_t spanSamples) {
       if (auto problem = frmCam->StartCAM()) Guidance(*problem);
     }
   }
-  // The file is made only once the board runs.
-  if (!run.OpenCsv(CSVFILENAME())) {
-    Guidance(QStringLiteral("cannot write %1").arg(CSVFILENAME()));
-    return false;
-  }
   return true;
+}
+
+void FrmMonitor::CsvFailed(const AcquisitionRun& run) {
+  const QString& refusal = run.CsvRefusal();
+  Guidance(QStringLiteral("cannot write %1").arg(CSVFILENAME()) +
+           (refusal.isEmpty() ? QString() : QStringLiteral(": ") + refusal));
 }
 
 void FrmMonitor::ShowLiveValues() {
@@ -143,12 +152,11 @@ void FrmMonitor::RunAcquisition() {
       }
       ShowLiveValues();
       if (!WriteCsvBlock()) {
-        const QString& refusal = current.CsvRefusal();
-        Guidance(QStringLiteral("cannot write %1").arg(CSVFILENAME()) +
-                 (refusal.isEmpty() ? QString() : QStringLiteral(": ") + refusal));
+        CsvFailed(current);
         failed = true;
         break;
       }
+      if (videoStarted_) frmCam->KeepFrameTimesCurrent(current.CsvBlocks());
       if (chk終了->checkState() == Qt::Checked) break;
       // The operator may type into the counter: what does not convert counts 0.
       const double count = core::ValIfInRange(txtCnt->text().toStdString()).value_or(0.0);
@@ -176,7 +184,7 @@ void FrmMonitor::EndRun(bool runFailed) {
     endingRun_ = true;
     // The failure that ended the run lost data; the frame-time file's
     // after it does not hide it.
-    if (auto problem = frmCam->EndCAM(); problem && !runFailed) Guidance(*problem);
+    if (auto problem = frmCam->EndCAM(run_->CsvBlocks()); problem && !runFailed) Guidance(*problem);
     endingRun_ = false;
   }
   cmd取込開始->setEnabled(true);

@@ -162,8 +162,8 @@ bool AviWriter::beginMovi() {
   started_ = true;
   moviStart_ = 12 + headerList().size() + 8;
   moviEnd_ = moviStart_ + 4;
-  // The lists' sizes are not known yet; 0 tells a reader that they run to
-  // the end of the file.
+  // Until a sample is in, 0 tells a reader that the lists run to the end
+  // of the file.
   if (!writeHeaders(0, 0)) failed_ = true;
   return !failed_;
 }
@@ -187,6 +187,11 @@ bool AviWriter::writeSample(size_t stream, const void* data, uint32_t size, DWOR
   largestSample_ = std::max(largestSample_, size);
   h.length += samples;
   h.suggestedBufferSize = std::max<DWORD>(h.suggestedBufferSize, size);
+  // Only whole chunks are counted: a chunk a kill cuts off lies past the
+  // sizes. The headers are a few hundred bytes, rewritten in place in one
+  // call; should that fail, the sample is still in, and finish() writes
+  // the headers again and reports it.
+  writeHeaders(static_cast<uint32_t>(moviEnd_ - 8), static_cast<uint32_t>(moviEnd_ - moviStart_));
   return true;
 }
 

@@ -1,8 +1,9 @@
 // Writing an AVI 1.0 file. A recording is a stream: it is written under
-// its own name, headers first (as far as they are known at the first
-// sample) and each sample as one whole chunk after them, so that a process
-// killed during it leaves a file readable up to its last whole sample.
-// finish() writes the index and the headers' final counts.
+// its own name, headers first and each sample as one whole chunk after
+// them, the headers' counts and sizes brought up to date after each, so
+// that a process killed during it leaves a file readable up to its last
+// whole sample, whose headers say so. finish() writes the index and the
+// headers' final counts.
 #pragma once
 #include <windows.h>
 

@@ -171,7 +171,7 @@ TEST_F(RunTest, AFileThatStopsTakingDataEndsTheRun) {
   QDir().mkpath(folder.file("CSV"));
   ASSERT_TRUE(QFile::link("/dev/full", CsvPath()));
   form->RunAcquisition();
-  EXPECT_TRUE(form->LastMessage().startsWith("cannot write")) << form->LastMessage().toStdString();
+  EXPECT_EQ(form->LastMessage(), "cannot write " + CsvPath() + ": No space left on device");
   EXPECT_EQ(fake.CallsOf("ReadBlock").size(), 1u);  // no block read that could not be kept
   EXPECT_FALSE(form->IsACQ());
 }

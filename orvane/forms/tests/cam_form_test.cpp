@@ -1,13 +1,17 @@
 // The camera form and its files, on the library's camera calls replaced.
+#include <QCoreApplication>
 #include <QFile>
+#include <QProcess>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QWindow>
 #include <QtEndian>
 #include <cstdlib>
 #include <unistd.h>
 
 #include "camera_list.h"
+#include "csv_file.h"
 #include "core/ini_file.h"
 #include "support/fake_camera.h"
 #include "support/file_size_limit.h"
@@ -133,6 +137,29 @@ TEST_F(CamTest, ASecondInstanceHidesItsCameraForm) {
   second->Show();
   EXPECT_FALSE(second->isVisible());
   EXPECT_TRUE(cam.CallsOf("OpenCamera").empty());
+}
+
+// The lock is held by a live monitor, not named in a file: a file naming
+// this very process (a container's PID 1 left it, and the next monitor is
+// PID 1 again) keeps nothing away; a live holder in another process does,
+// until it ends.
+TEST_F(CamTest, OnlyALiveHolderOfTheInstanceLockKeepsTheCameraAway) {
+  cam.listText = kTwoCameras;
+  const QString lock = folder.file("ORVANE.lck");
+  folder.write("ORVANE.lck", QByteArray::number(QCoreApplication::applicationPid()) + "\n" +
+                                 QCoreApplication::applicationName().toUtf8() + "\n" +
+                                 QSysInfo::machineHostName().toUtf8() + "\n");
+  EXPECT_FALSE(OpenCam()->EarlierInstance());
+
+  QProcess holder;
+  holder.start("flock", {"--exclusive", lock, "sh", "-c", "echo held; exec cat"});
+  ASSERT_TRUE(holder.waitForStarted(10000));
+  ASSERT_TRUE(holder.waitForReadyRead(60000));
+  ASSERT_EQ(holder.readLine().trimmed(), "held");
+  EXPECT_TRUE(OpenCam()->EarlierInstance());
+  holder.closeWriteChannel();
+  ASSERT_TRUE(holder.waitForFinished(60000));
+  EXPECT_FALSE(OpenCam()->EarlierInstance());
 }
 
 // The second instance never connects its preview, yet the end of a run
@@ -328,6 +355,98 @@ TEST_F(CamTest, ARunRecordsVideoBesideItsCsvWithTheChoicesDisabled) {
   EXPECT_EQ(folder.read("CSV/20250302_090507.CSV").count('\n'), 2000);
 }
 
+// Another monitor's run of the same second still writes its file: this run
+// takes the file beside it, and its video files are named after that one.
+TEST_F(CamTest, ARunBesideALiveRunOfTheSameSecondTakesAFileOfItsOwn) {
+  WriteInit("DEBUG");
+  cam.listText = kTwoCameras;
+  FrmMonitor& f = Open();
+  const QByteArray other = QByteArray("1,").repeated(16) + "\r\n";
+  folder.write("CSV/20250302_090507.CSV", other);
+  CsvFile live;
+  ASSERT_TRUE(live.Open(folder.file("CSV/20250302_090507.CSV")));
+  StopAfter(1);
+  f.RunAcquisition();
+  EXPECT_TRUE(f.LastMessage().isEmpty()) << f.LastMessage().toStdString();
+  EXPECT_EQ(folder.read("CSV/20250302_090507.CSV"), other);
+  EXPECT_EQ(folder.read("CSV/20250302_090507_2.CSV").count('\n'), 2000);
+  const QString csv = folder.file("CSV/20250302_090507_2.CSV");
+  EXPECT_EQ(cam.CallsOf("StartRecord"),
+            Strings{"StartRecord " + (csv + ".AVI").toStdString() + " " + (csv + ".TIM").toStdString()});
+  EXPECT_TRUE(QFile::exists(csv + ".TIM"));
+}
+
+// A run that ends without writing the block it began to read (a full disk,
+// a board stopped after its grace): the frame-time file stamps the blocks
+// the CSV file holds, not the one more the library stamped.
+TEST_F(CamTest, TheFrameTimeFileStampsTheBlocksTheCsvFileHolds) {
+  stopGraceMs = 20;
+  WriteInit("DEBUG");
+  cam.listText = kTwoCameras;
+  FrmMonitor& f = Open();
+  const QString csv = folder.file("CSV/20250302_090507.CSV");
+  for (const bool diskFull : {true, false}) {
+    SCOPED_TRACE(diskFull ? "disk full" : "stopped after its grace");
+    std::optional<FileSizeLimit> limit;
+    fake.onReadBlock = [&](LONG block) {
+      // As the library stamps a block as its read begins.
+      cam.reportedBlocks = block + 1;
+      cam.blockTimes.push_back(100 * (block + 1));
+      if (block < 2) return;
+      if (diskFull) limit.emplace(static_cast<rlim_t>(QFileInfo(csv).size()));
+      fake.deliverNothing = !diskFull;
+      f.chk終了->setCheckState(Qt::Checked);
+    };
+    const qint64 before = QFileInfo(csv).size();
+    cam.blockTimes.clear();
+    f.RunAcquisition();
+    limit.reset();
+    fake.deliverNothing = false;
+    ASSERT_EQ(f.LastMessage().startsWith("cannot write"), diskFull) << f.LastMessage().toStdString();
+    EXPECT_EQ(folder.read("CSV/20250302_090507.CSV").mid(before).count('\n'), 2000);
+    const QByteArray tim = folder.read("CSV/20250302_090507.CSV.TIM");
+    ASSERT_EQ(tim.size(), 8 + 12 + 4 * 3);
+    EXPECT_EQ(At<int32_t>(tim, 4), 2);
+    EXPECT_EQ(At<int32_t>(tim, 8 + 12), 100);
+    EXPECT_EQ(At<int32_t>(tim, 8 + 12 + 4), 200);
+    EXPECT_EQ(At<int32_t>(tim, 8 + 12 + 8), 0);
+  }
+}
+
+// What a monitor killed during a run leaves: a frame-time file kept up to
+// the blocks its CSV file holds as they land, never past them.
+TEST_F(CamTest, TheFrameTimeFileFollowsTheBlocksWrittenDuringTheRun) {
+  WriteInit("DEBUG");
+  cam.listText = kTwoCameras;
+  cam.reportedFrames = 2;
+  cam.positions = {500, 1500};
+  cam.times = {0.5, 1.5};
+  FrmMonitor& f = Open();
+  std::vector<int32_t> stamped;
+  fake.onReadBlock = [&](LONG block) {
+    const QByteArray tim = folder.read("CSV/20250302_090507.CSV.TIM");
+    if (block == 0) {
+      EXPECT_TRUE(tim.isEmpty());
+    } else {
+      ASSERT_GE(tim.size(), 8);
+      const int32_t m = At<int32_t>(tim, 4);
+      EXPECT_EQ(tim.size(), 8 + 12 * 3 + 4 * (m + 1));
+      EXPECT_EQ(At<int32_t>(tim, 8 + 4), 1500);
+      stamped.push_back(m);
+    }
+    cam.reportedBlocks = block + 1;
+    cam.blockTimes.push_back(100 * (block + 1));
+    if (block == 3) f.chk終了->setCheckState(Qt::Checked);
+  };
+  f.RunAcquisition();
+  ASSERT_EQ(stamped.size(), 3u);
+  EXPECT_EQ(stamped[0], 1);
+  for (std::size_t k = 1; k < stamped.size(); ++k) {
+    EXPECT_GE(stamped[k], stamped[k - 1]);
+    EXPECT_LE(stamped[k], static_cast<int32_t>(k) + 1);
+  }
+}
+
 // A failure's message goes with the next start that succeeds: during that
 // run and after it the caption shows nothing stale. A video the disk cut
 // short is told after its run.
@@ -372,7 +491,8 @@ TEST_F(CamTest, ACsvFileThatCannotBeWrittenIsTheMessageOverTheFrameTimeFile) {
   FrmMonitor& f = Open();
   folder.write("CSV", "a file where the folder should be");
   f.RunAcquisition();
-  EXPECT_EQ(f.LastMessage().toStdString(), ("cannot write " + folder.file("CSV/20250302_090507.CSV")).toStdString());
+  EXPECT_EQ(f.LastMessage().toStdString(),
+            ("cannot write " + folder.file("CSV/20250302_090507.CSV") + ": Not a directory").toStdString());
 }
 
 TEST_F(CamTest, StartAndCloseDuringTheVideoEndWaitForIt) {

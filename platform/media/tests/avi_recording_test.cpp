@@ -6,6 +6,7 @@
 #include <vfw.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -122,8 +123,18 @@ TEST_F(AviRecording, AKilledRecordingKeepsItsWholeFrames) {
   if (media_fixture::have("ffprobe")) {
     EXPECT_EQ(probedFrames(file), std::to_string(kFrames));
   }
-  // A frame cut off by the kill does not count.
   const std::string whole = avitest::fileBytes(file);
+  // The headers count what went in whole, for a reader that trusts them:
+  // the main header's frames (its fifth field, after the RIFF, hdrl and
+  // avih headers) and the RIFF size up to the file's end.
+  auto at = [&whole](size_t offset) {
+    uint32_t value = 0;
+    if (offset + 4 <= whole.size()) std::memcpy(&value, whole.data() + offset, 4);
+    return value;
+  };
+  EXPECT_EQ(at(12 + 12 + 8 + 16), uint32_t{kFrames});
+  EXPECT_EQ(at(4), whole.size() - 8);
+  // A frame cut off by the kill does not count.
   std::ofstream(file, std::ios::binary | std::ios::trunc) << whole.substr(0, whole.size() - 5);
   EXPECT_EQ(readableFrames(file, kWidth, kHeight, true), kFrames - 1);
 }
