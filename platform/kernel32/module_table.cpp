@@ -41,6 +41,7 @@ class Table {
     module.value = allocateHandleValue();
     module.object = object;
     module.path = path;
+    module.exports = ReadModuleExports(object);
     byObject[object] = module.value;
     return byValue.emplace(module.value, std::move(module)).first->second;
   }
@@ -267,6 +268,19 @@ std::optional<Module> findModule(HMODULE module) {
   auto it = t.byValue.find(static_cast<uint32_t>(raw));
   if (it == t.byValue.end()) return std::nullopt;
   return it->second;
+}
+
+uint32_t moduleNamed(const std::string& file) {
+  Table& t = table();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  uint32_t found = 0;
+  for (const auto& [value, module] : t.byValue) {
+    size_t slash = module.path.rfind('/');
+    if (module.path.compare(slash == std::string::npos ? 0 : slash + 1, std::string::npos, file) != 0) continue;
+    // The earliest of several, as the loader's own list would have them.
+    if (found == 0 || value < found) found = value;
+  }
+  return found;
 }
 
 uint32_t keepLoadReference(void* dlHandle) {
