@@ -410,7 +410,7 @@ TEST(DllMain, ThreadsADetachUnderTheProgramsOwnUnloadWaitsForRun) {
 
 // Asked for a library while another thread loads and unloads it, and
 // another library in turn, the layer answers that library or nothing.
-TEST(ModuleLoading, ANameAskedDuringUnloadsOnAnotherThreadIsThatLibraryOrNone) {
+TEST(ModuleLookup, ANameAskedDuringUnloadsOnAnotherThreadIsThatLibraryOrNone) {
   const struct {
     const char* road;
     void (*loadAndUnload)(const char* file);
