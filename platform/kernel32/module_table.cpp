@@ -29,17 +29,20 @@ class Table {
 
   // Called with mutex held.
   Module& ensure(void* object, const std::string& path) {
+    const uintptr_t base = static_cast<link_map*>(object)->l_addr;
     auto it = byObject.find(object);
     if (it != byObject.end()) {
       Module& known = byValue.at(it->second);
-      if (known.path == path) return known;
-      // An unloaded library's link map was reused for another file.
+      if (known.path == path && known.base == base) return known;
+      // An unloaded library's link map was reused for another load, whose
+      // exports lie elsewhere.
       byValue.erase(it->second);
       byObject.erase(it);
     }
     Module module;
     module.value = allocateHandleValue();
     module.object = object;
+    module.base = base;
     module.path = path;
     module.exports = ReadModuleExports(object);
     byObject[object] = module.value;

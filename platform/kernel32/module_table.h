@@ -33,6 +33,7 @@ namespace plat {
 struct Module {
   uint32_t value = 0;
   void* object = nullptr;  // the loader's link map, identity of the loaded file
+  uintptr_t base = 0;      // where that load mapped it
   std::string path;
   std::shared_ptr<const ModuleExports> exports;  // read as it entered, never null
   int loadCount = 0;     // references held for LoadLibraryA
