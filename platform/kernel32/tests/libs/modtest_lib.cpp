@@ -45,11 +45,15 @@ DWORD WINAPI startedThreadMain(LPVOID) {
   HMODULE self = GetModuleHandleA("modtest" MODTEST_TEXT(MODTEST_TAG));
   return self != nullptr && GetProcAddress(self, "ModTestTag") != nullptr ? 7 : 0;
 }
-// "joined" only for a thread that ended having found both.
+// The thread's end is "done" only when it found both.
 void waitForThread(HANDLE object, const char* done) {
-  DWORD code = 0;
-  bool ended = WaitForSingleObject(object, 2000) == WAIT_OBJECT_0;
-  note(!ended ? "stuck" : object != startedThread || (GetExitCodeThread(object, &code) && code == 7) ? done : "lost");
+  if (WaitForSingleObject(object, 2000) != WAIT_OBJECT_0) {
+    note("stuck");
+    return;
+  }
+  DWORD code = 7;
+  if (object == startedThread && !GetExitCodeThread(object, &code)) code = 0;
+  note(code == 7 ? done : "lost");
 }
 void startThread() {
   threadStarted = CreateEventA(nullptr, TRUE, FALSE, nullptr);
