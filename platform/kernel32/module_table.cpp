@@ -29,18 +29,22 @@ class Table {
 
   // Called with mutex held.
   Module& ensure(void* object, const std::string& path) {
+    const uintptr_t base = static_cast<link_map*>(object)->l_addr;
     auto it = byObject.find(object);
     if (it != byObject.end()) {
       Module& known = byValue.at(it->second);
-      if (known.path == path) return known;
-      // An unloaded library's link map was reused for another file.
+      if (known.path == path && known.base == base) return known;
+      // An unloaded library's link map was reused for another load, whose
+      // exports lie elsewhere.
       byValue.erase(it->second);
       byObject.erase(it);
     }
     Module module;
     module.value = allocateHandleValue();
     module.object = object;
+    module.base = base;
     module.path = path;
+    module.exports = ReadModuleExports(object);
     byObject[object] = module.value;
     return byValue.emplace(module.value, std::move(module)).first->second;
   }
@@ -267,6 +271,19 @@ std::optional<Module> findModule(HMODULE module) {
   auto it = t.byValue.find(static_cast<uint32_t>(raw));
   if (it == t.byValue.end()) return std::nullopt;
   return it->second;
+}
+
+uint32_t moduleNamed(const std::string& file) {
+  Table& t = table();
+  std::lock_guard<std::mutex> lock(t.mutex);
+  uint32_t found = 0;
+  for (const auto& [value, module] : t.byValue) {
+    size_t slash = module.path.rfind('/');
+    if (module.path.compare(slash == std::string::npos ? 0 : slash + 1, std::string::npos, file) != 0) continue;
+    // The earliest of several, as the loader's own list would have them.
+    if (found == 0 || value < found) found = value;
+  }
+  return found;
 }
 
 uint32_t keepLoadReference(void* dlHandle) {

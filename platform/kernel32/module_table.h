@@ -1,7 +1,13 @@
 // The process's table of loaded modules.
 //
 // A module is one loaded object (its link map) with a small handle value,
-// its path, the references LoadLibraryA holds on it and its DllMain.
+// its path, its exports, the references LoadLibraryA holds on it and its
+// DllMain. A module enters as its library loads and leaves before its
+// unload: a question about modules (a name, an export, a file name) is
+// answered from here alone, never from the dynamic loader's own list,
+// which an unload on another thread frees, nor under the loader's lock,
+// which a program's own unload holds while a detach waits for the thread
+// that asks.
 // Nothing here calls the dynamic loader or a DllMain while holding the
 // table lock: the loader runs library constructors, which come back here
 // through PlatDllAttach, with its own lock held.
@@ -15,16 +21,21 @@
 
 #include <platform/dllmain.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "kernel32/module_exports.h"
 
 namespace plat {
 
 struct Module {
   uint32_t value = 0;
   void* object = nullptr;  // the loader's link map, identity of the loaded file
+  uintptr_t base = 0;      // where that load mapped it
   std::string path;
+  std::shared_ptr<const ModuleExports> exports;  // read as it entered, never null
   int loadCount = 0;     // references held for LoadLibraryA
   void* dlHandle = nullptr;  // the loader handle those references are on
   PLAT_DLLMAIN dllMain = nullptr;
@@ -43,6 +54,9 @@ uint32_t moduleForObject(void* object);
 uint32_t programModule();
 
 std::optional<Module> findModule(HMODULE module);
+// The module whose file is `file` ("libmodtesta.so"), or 0 when none is
+// loaded.
+uint32_t moduleNamed(const std::string& file);
 // Keeps a LoadLibraryA reference (a loader handle) on the module it opens.
 uint32_t keepLoadReference(void* dlHandle);
 // Drops one LoadLibraryA reference and gives the loader handle to close;

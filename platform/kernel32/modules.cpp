@@ -25,16 +25,7 @@ std::recursive_mutex& loaderLock() {
 struct NameMatch {
   const std::string* file;
   std::vector<std::string> paths;
-  std::vector<const void*> addresses;  // one inside each, beside its path
 };
-
-// The start of the object's first loaded segment.
-const void* firstLoadedAddress(const dl_phdr_info* info) {
-  for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i) {
-    if (info->dlpi_phdr[i].p_type == PT_LOAD) return reinterpret_cast<const void*>(info->dlpi_addr + info->dlpi_phdr[i].p_vaddr);
-  }
-  return nullptr;
-}
 
 int collectNamed(dl_phdr_info* info, size_t, void* data) {
   auto* match = static_cast<NameMatch*>(data);
@@ -43,7 +34,6 @@ int collectNamed(dl_phdr_info* info, size_t, void* data) {
   const char* slash = std::strrchr(name, '/');
   if (*match->file != (slash != nullptr ? slash + 1 : name)) return 0;
   match->paths.emplace_back(name);
-  match->addresses.push_back(firstLoadedAddress(info));
   return 0;
 }
 
@@ -55,18 +45,11 @@ void* objectAt(const void* address) {
   return found.dlfo_link_map;
 }
 
-// The loaded object of a library of that name, or nullptr. It needs no
-// lock of the dynamic loader, which an unload by the program holds while
-// its detach waits for the very thread that asks.
-void* loadedObject(const std::string& stem) {
-  if (plat::isSystemStem(stem)) return objectAt(reinterpret_cast<const void*>(&GetModuleHandleA));
-  std::string file = plat::libraryFileName(stem);
-  NameMatch match{&file, {}, {}};
-  dl_iterate_phdr(collectNamed, &match);
-  for (const void* address : match.addresses) {
-    if (void* object = objectAt(address)) return object;
-  }
-  return nullptr;
+// The module of a library of that name, or 0. This layer itself stays
+// loaded while it runs; every other library is known by the module table.
+uint32_t loadedModule(const std::string& stem) {
+  if (plat::isSystemStem(stem)) return plat::moduleForObject(objectAt(reinterpret_cast<const void*>(&GetModuleHandleA)));
+  return plat::moduleNamed(plat::libraryFileName(stem));
 }
 
 // As on Windows, a library of that name that is already loaded is used,
@@ -76,7 +59,7 @@ void* openLoaded(const std::string& stem) {
     return dlopen(plat::platformLibraryPath().c_str(), RTLD_NOW | RTLD_NOLOAD);
   }
   std::string file = plat::libraryFileName(stem);
-  NameMatch match{&file, {}, {}};
+  NameMatch match{&file, {}};
   // The loader's list is walked under its lock; open the finds afterwards.
   dl_iterate_phdr(collectNamed, &match);
   for (const std::string& path : match.paths) {
@@ -116,26 +99,6 @@ void unload(void* handle, uint32_t value) {
   dlclose(handle);
   plat::forgetIfUnloaded(value);
   for (uint32_t module : going) plat::forgetIfUnloaded(module);
-}
-
-// dlsym on the library's handle also searches the libraries it links;
-// only a symbol of the library itself counts.
-void* ownSymbol(void* handle, void* object, const char* name) {
-  void* address = dlsym(handle, name);
-  if (address == nullptr) return nullptr;
-  Dl_info info{};
-  void* owner = nullptr;
-  if (dladdr1(address, &info, &owner, RTLD_DL_LINKMAP) == 0 || owner != object) return nullptr;
-  return address;
-}
-
-std::string nameOfOrdinal(void* handle, void* object, WORD ordinal) {
-  auto* table = static_cast<const PlatOrdinalTable*>(ownSymbol(handle, object, PLAT_ORDINAL_TABLE_SYMBOL));
-  if (table == nullptr || table->entries == nullptr) return {};
-  for (size_t i = 0; i < table->count; ++i) {
-    if (table->entries[i].ordinal == ordinal && table->entries[i].name != nullptr) return table->entries[i].name;
-  }
-  return {};
 }
 
 }  // namespace
@@ -189,12 +152,12 @@ PLATFORM_API BOOL WINAPI FreeLibrary(HMODULE hLibModule) {
 PLATFORM_API HMODULE WINAPI GetModuleHandleA(LPCSTR lpModuleName) {
   if (lpModuleName == nullptr) return plat::toModuleHandle(plat::programModule());
   std::string stem = plat::moduleStem(lpModuleName);
-  void* object = stem.empty() ? nullptr : loadedObject(stem);
-  if (object == nullptr) {
+  uint32_t module = stem.empty() ? 0 : loadedModule(stem);
+  if (module == 0) {
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
   }
-  return plat::toModuleHandle(plat::moduleForObject(object));
+  return plat::toModuleHandle(module);
 }
 
 PLATFORM_API BOOL WINAPI GetModuleHandleExA(DWORD dwFlags, LPCSTR lpModuleName, HMODULE* phModule) {
@@ -269,20 +232,17 @@ PLATFORM_API DWORD WINAPI GetModuleFileNameA(HMODULE hModule, LPSTR lpFilename, 
 
 PLATFORM_API FARPROC WINAPI GetProcAddress(HMODULE hModule, LPCSTR lpProcName) {
   std::optional<plat::Module> module = plat::findModule(hModule);
-  void* handle = module ? plat::openModuleObject(*module) : nullptr;
-  if (handle == nullptr) {
+  if (!module) {
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
   }
-  std::string name;
+  void* address = nullptr;
   if (IS_INTRESOURCE(lpProcName)) {
     WORD ordinal = LOWORD(lpProcName);
-    if (ordinal != 0) name = nameOfOrdinal(handle, module->object, ordinal);
+    if (ordinal != 0) address = module->exports->ofOrdinal(ordinal);
   } else {
-    name = lpProcName;
+    address = module->exports->named(lpProcName);
   }
-  void* address = name.empty() ? nullptr : ownSymbol(handle, module->object, name.c_str());
-  dlclose(handle);
   if (address == nullptr) {
     SetLastError(ERROR_PROC_NOT_FOUND);
     return nullptr;

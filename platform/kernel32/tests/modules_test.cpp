@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
@@ -393,8 +394,8 @@ TEST(DllMain, AnUnloadByTheDynamicLoaderIsNoProcessEnd) {
 }
 
 // The program's own unload runs the detach inside the dynamic loader's
-// lock: the thread the detach waits for still finds a loaded module by
-// name, and ends in time.
+// lock: the thread the detach waits for still finds its module by name
+// and an export of it, and ends in time.
 TEST(DllMain, ThreadsADetachUnderTheProgramsOwnUnloadWaitsForRun) {
   DebugLines lines;
   void* library = openedByTheProgram("libmodtestlater.so");
@@ -405,6 +406,53 @@ TEST(DllMain, ThreadsADetachUnderTheProgramsOwnUnloadWaitsForRun) {
   ::dlclose(library);
   EXPECT_EQ(lines.events(), (std::vector<std::string>{"later attach", "later started", "later detach", "later joined"}));
   EXPECT_FALSE(isLoaded("modtestlater"));
+}
+
+// Asked for a library while another thread loads and unloads it, and
+// another library in turn, the layer answers that library or nothing.
+TEST(ModuleLookup, ANameAskedDuringUnloadsOnAnotherThreadIsThatLibraryOrNone) {
+  const struct {
+    const char* road;
+    void (*loadAndUnload)(const char* file);
+  } roads[] = {
+      {"FreeLibrary",
+       [](const char* file) {
+         HMODULE module = LoadLibraryA(file);
+         if (module == nullptr || !FreeLibrary(module)) ADD_FAILURE() << file;
+       }},
+      {"dlclose",
+       [](const char* file) {
+         void* library = openedByTheProgram((std::string("lib") + file + ".so").c_str());
+         if (library == nullptr || ::dlclose(library) != 0) ADD_FAILURE() << file;
+       }},
+  };
+  for (const auto& road : roads) {
+    SCOPED_TRACE(road.road);
+    std::atomic<bool> done{false};
+    std::thread unloader([&] {
+      for (int round = 0; round < 150; ++round) {
+        road.loadAndUnload("modtestb");
+        road.loadAndUnload("modtestd");
+      }
+      done = true;
+    });
+    int answers = 0;
+    std::vector<std::string> wrong;
+    while (!done) {
+      HMODULE b = GetModuleHandleA("modtestb");
+      if (b == nullptr) continue;
+      ++answers;
+      char path[MAX_PATH * 4];
+      DWORD length = GetModuleFileNameA(b, path, sizeof path);
+      std::string name(path, length);
+      // A module gone by now has no name.
+      if (length != 0 && name.substr(name.rfind('/') + 1) != "libmodtestb.so") wrong.push_back(name);
+    }
+    unloader.join();
+    EXPECT_EQ(wrong, std::vector<std::string>{}) << "of " << answers << " answers";
+    EXPECT_FALSE(isLoaded("modtestb"));
+    EXPECT_FALSE(isLoaded("modtestd"));
+  }
 }
 
 TEST(DllMain, ReloadAttachesAgain) {

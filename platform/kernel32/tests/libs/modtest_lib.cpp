@@ -32,18 +32,28 @@ void note(const char* event) {
 #endif
 
 #ifdef MODTEST_HAS_THREAD
-// The thread tells its start, then on the word to go calls the loader and
-// ends: the detach, and the attach or export that started it, wait for it.
+// The thread tells its start, then on the word to go asks the layer for
+// its own module and one of its exports, and ends: the detach, and the
+// attach or export that started it, wait for it. Its exit code tells
+// whether both were found.
 HANDLE startedThread = nullptr;
 HANDLE threadStarted = nullptr;
 HANDLE threadGo = nullptr;
 DWORD WINAPI startedThreadMain(LPVOID) {
   SetEvent(threadStarted);
   WaitForSingleObject(threadGo, INFINITE);
-  return GetModuleHandleA("modtest" MODTEST_TEXT(MODTEST_TAG)) != nullptr ? 7 : 0;
+  HMODULE self = GetModuleHandleA("modtest" MODTEST_TEXT(MODTEST_TAG));
+  return self != nullptr && GetProcAddress(self, "ModTestTag") != nullptr ? 7 : 0;
 }
+// The thread's end is "done" only when it found both.
 void waitForThread(HANDLE object, const char* done) {
-  note(WaitForSingleObject(object, 2000) == WAIT_OBJECT_0 ? done : "stuck");
+  if (WaitForSingleObject(object, 2000) != WAIT_OBJECT_0) {
+    note("stuck");
+    return;
+  }
+  DWORD code = 7;
+  if (object == startedThread && !GetExitCodeThread(object, &code)) code = 0;
+  note(code == 7 ? done : "lost");
 }
 void startThread() {
   threadStarted = CreateEventA(nullptr, TRUE, FALSE, nullptr);
