@@ -9,6 +9,7 @@
 #include "kernel32/errno_map.h"
 #include "kernel32/paths.h"
 #include "kernel32/unique_fd.h"
+#include "kernel32/whole_file_target.h"
 
 namespace plat {
 
@@ -43,6 +44,13 @@ bool writeAll(int fd, const void* data, size_t size) {
 }
 
 }  // namespace
+
+bool WholeFileTarget(const std::string& linuxPath, std::string& target) {
+  const DWORD error = wholeFileTarget(linuxPath, target);
+  if (error == ERROR_SUCCESS) return true;
+  SetLastError(error);
+  return false;
+}
 
 bool WriteWholeHostFile(const std::string& linuxPath, const void* data, size_t size) {
   if (linuxPath.empty() || (data == nullptr && size > 0)) {

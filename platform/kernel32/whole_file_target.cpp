@@ -2,8 +2,9 @@
 // it over the path; done on the path itself, that rename would swap a
 // symbolic link, a FIFO or a device for a regular file, so the link is
 // followed first and anything that is not a regular file is left alone.
+#include "kernel32/whole_file_target.h"
+
 #include <limits.h>
-#include <platform/host_files.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,11 +19,6 @@ namespace {
 // The kernel's own bound on the links one lookup follows.
 constexpr int kMostLinks = 40;
 
-bool fail(DWORD error) {
-  SetLastError(error);
-  return false;
-}
-
 // A link's relative text names a file beside the link, not in the current
 // folder.
 std::string besideLink(const std::string& link, const std::string& text) {
@@ -33,23 +29,22 @@ std::string besideLink(const std::string& link, const std::string& text) {
 
 }  // namespace
 
-bool WholeFileTarget(const std::string& linuxPath, std::string& target) {
+DWORD wholeFileTarget(const std::string& linuxPath, std::string& target) {
   target = linuxPath;
   for (int links = 0;; ++links) {
     struct stat st {};
     if (::lstat(target.c_str(), &st) != 0) {
       // Nothing there yet: writing to the name makes the file, also the
       // one a dangling link names, as any write through the link would.
-      if (errno == ENOENT) return true;
-      return fail(errorFromErrno(errno));
+      return errno == ENOENT ? ERROR_SUCCESS : errorFromErrno(errno);
     }
-    if (S_ISREG(st.st_mode)) return true;
-    if (!S_ISLNK(st.st_mode)) return fail(ERROR_ACCESS_DENIED);
-    if (links == kMostLinks) return fail(errorFromErrno(ELOOP));
+    if (S_ISREG(st.st_mode)) return ERROR_SUCCESS;
+    if (!S_ISLNK(st.st_mode)) return ERROR_ACCESS_DENIED;
+    if (links == kMostLinks) return errorFromErrno(ELOOP);
     char text[PATH_MAX];
     const ssize_t length = ::readlink(target.c_str(), text, sizeof text);
-    if (length < 0) return fail(errorFromErrno(errno));
-    if (static_cast<size_t>(length) == sizeof text) return fail(errorFromErrno(ENAMETOOLONG));
+    if (length < 0) return errorFromErrno(errno);
+    if (static_cast<size_t>(length) == sizeof text) return errorFromErrno(ENAMETOOLONG);
     target = besideLink(target, std::string(text, static_cast<size_t>(length)));
   }
 }
