@@ -19,10 +19,11 @@ endif()
 # Every test program links it: each test starts without the caller's values
 # of the system's environment variables, and takes its scratch folders from
 # scratch_folder.h.
-add_library(orvane_test_environment OBJECT ${CMAKE_CURRENT_LIST_DIR}/test_environment.cpp
-                                           ${CMAKE_CURRENT_LIST_DIR}/scratch_folder.cpp)
+set(orvane_test_support ${PROJECT_SOURCE_DIR}/test_support)
+add_library(orvane_test_environment OBJECT ${orvane_test_support}/test_environment.cpp
+                                           ${orvane_test_support}/scratch_folder.cpp)
 target_link_libraries(orvane_test_environment PUBLIC GTest::gtest)
-target_include_directories(orvane_test_environment PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+target_include_directories(orvane_test_environment PUBLIC ${orvane_test_support})
 file(STRINGS ${CMAKE_CURRENT_LIST_DIR}/system_variables.txt orvane_system_variables REGEX "^[A-Za-z_]")
 list(JOIN orvane_system_variables " " orvane_system_variables)
 target_compile_definitions(orvane_test_environment PRIVATE ORVANE_SYSTEM_VARIABLES="${orvane_system_variables}")

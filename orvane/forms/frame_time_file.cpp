@@ -1,9 +1,12 @@
 #include "frame_time_file.h"
 
+#include <QFile>
 #include <QSaveFile>
 #include <QtEndian>
 #include <algorithm>
 #include <cstring>
+#include <platform/host_files.h>
+#include <string>
 
 namespace orvane::forms {
 namespace {
@@ -87,7 +90,13 @@ QByteArray FrameTimeBytes(const CaptureTables& t) {
 }
 
 std::optional<QString> WriteFrameTimeFile(const QString& path, const CaptureTables& tables) {
-  QSaveFile file(path);
+  // A link's own file takes the tables; a FIFO, a device or a folder there
+  // is refused, as the save's rename would put a file in its place.
+  std::string target;
+  if (!plat::WholeFileTarget(QFile::encodeName(path).toStdString(), target)) {
+    return QStringLiteral("cannot write %1: not a regular file").arg(path);
+  }
+  QSaveFile file(QFile::decodeName(target.c_str()));
   const QByteArray bytes = FrameTimeBytes(tables);
   // The write only fills the buffer: a full disk shows at the flush, which
   // the commit would pass over and put the cut copy in place of the file.

@@ -51,8 +51,9 @@ class LiveCaptureTables {
 // The file's bytes.
 QByteArray FrameTimeBytes(const CaptureTables& tables);
 
-// Writes the file whole in place of what is at path; on failure the file
-// stays as it was and the reason is returned.
+// Writes the file whole in place of the one at path, through a link to
+// its file; a path that names no regular file is refused untouched. On
+// failure the file stays as it was and the reason is returned.
 std::optional<QString> WriteFrameTimeFile(const QString& path, const CaptureTables& tables);
 
 }  // namespace orvane::forms

@@ -9,6 +9,7 @@
 #include "kernel32/errno_map.h"
 #include "kernel32/paths.h"
 #include "kernel32/unique_fd.h"
+#include "kernel32/whole_file_target.h"
 
 namespace plat {
 
@@ -44,18 +45,27 @@ bool writeAll(int fd, const void* data, size_t size) {
 
 }  // namespace
 
+bool WholeFileTarget(const std::string& linuxPath, std::string& target) {
+  const DWORD error = wholeFileTarget(linuxPath, target);
+  if (error == ERROR_SUCCESS) return true;
+  SetLastError(error);
+  return false;
+}
+
 bool WriteWholeHostFile(const std::string& linuxPath, const void* data, size_t size) {
   if (linuxPath.empty() || (data == nullptr && size > 0)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return false;
   }
-  std::string temporary = linuxPath + ".XXXXXX";
+  std::string target;
+  if (!WholeFileTarget(linuxPath, target)) return false;
+  std::string temporary = target + ".XXXXXX";
   UniqueFd fd(::mkstemp(temporary.data()));
-  if (!fd) return failPath(errno, linuxPath) != FALSE;
+  if (!fd) return failPath(errno, target) != FALSE;
   // mkstemp makes 0600; a replaced file keeps its mode, a new one gets the
   // mode an ordinary create would give it.
   struct stat old {};
-  if (::stat(linuxPath.c_str(), &old) == 0) {
+  if (::stat(target.c_str(), &old) == 0) {
     ::fchmod(fd.get(), old.st_mode & 07777);
   } else {
     const mode_t mask = ::umask(0);
@@ -64,7 +74,7 @@ bool WriteWholeHostFile(const std::string& linuxPath, const void* data, size_t s
   }
   const bool written = writeAll(fd.get(), data, size) && ::fsync(fd.get()) == 0;
   const int error = errno;
-  if (!fd.close() || !written || ::rename(temporary.c_str(), linuxPath.c_str()) != 0) {
+  if (!fd.close() || !written || ::rename(temporary.c_str(), target.c_str()) != 0) {
     const int failure = written ? errno : error;
     ::unlink(temporary.c_str());
     SetLastError(errorFromErrno(failure));

@@ -3,6 +3,7 @@
 #include "kernel32/profile_file.h"
 #include "kernel32/errno_map.h"
 #include "kernel32/unique_fd.h"
+#include "kernel32/whole_file_target.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -12,8 +13,6 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
-#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -66,14 +65,6 @@ bool lockFolder(int dirFd, DWORD& error) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   return true;
-}
-
-// A symbolic link is followed, so the file it names is the one replaced.
-std::string targetOf(const std::string& path) {
-  struct stat st;
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-  std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
-  return real ? std::string(real.get()) : path;
 }
 
 // Writes `bytes` to a fresh file in the folder and renames it to `name`.
@@ -132,7 +123,8 @@ bool readFile(const std::string& path, std::string& bytes, DWORD& error) {
 
 bool editFile(const std::string& path, const std::function<bool(Document&)>& edit, DWORD& error) {
   std::lock_guard<std::mutex> processTurn(writersLock());
-  std::string target = targetOf(path);
+  std::string target;
+  if (const DWORD refused = wholeFileTarget(path, target); refused != ERROR_SUCCESS) return fail(error, refused);
   size_t slash = target.rfind('/');
   std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
   std::string name = slash == std::string::npos ? target : target.substr(slash + 1);

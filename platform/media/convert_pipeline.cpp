@@ -8,6 +8,7 @@
 #include <cerrno>
 
 #include "kernel32/paths.h"
+#include "kernel32/whole_file_target.h"
 #include "media/media_source.h"
 
 namespace plat::media {
@@ -328,11 +329,16 @@ bool sameFile(const std::string& a, const std::string& b) {
 
 HRESULT Convert(const char* ansiSource, const char* ansiDestination, const Request& request) {
   const std::string source = mappedOrFail(ansiSource);
-  const std::string destination = mappedOrFail(ansiDestination);
+  const std::string named = mappedOrFail(ansiDestination);
   Pipeline pipeline(rowFor(request.target), request);
   HRESULT hr = pipeline.openSource(source);
   if (FAILED(hr)) return hr;
-  if (destination.empty()) return kStatusPathNotFound;
+  if (named.empty()) return kStatusPathNotFound;
+  // A link's file is the destination; what is not a file is never replaced.
+  std::string destination;
+  if (const DWORD refused = wholeFileTarget(named, destination); refused != ERROR_SUCCESS) {
+    return static_cast<HRESULT>(0x80070000u | (refused & 0xFFFFu));
+  }
   if (sameFile(source, destination)) return E_INVALIDARG;
   if (request.removeExisting) ::unlink(destination.c_str());
   PartialFile partial(destination);

@@ -174,6 +174,12 @@ std::string SerialUnit::received() const {
   return state_->received;
 }
 
+bool SerialUnit::waitUntilReceived(std::size_t bytes, int timeoutMs) const {
+  const State& s = *state_;
+  std::unique_lock<std::mutex> lock(s.mutex);
+  return s.changed.wait_for(lock, std::chrono::milliseconds(timeoutMs), [&] { return s.received.size() >= bytes; });
+}
+
 speed_t SerialUnit::portSpeed() const {
   termios tio{};
   if (::tcgetattr(state_->master, &tio) != 0) return B0;

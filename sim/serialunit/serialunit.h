@@ -9,6 +9,7 @@
 #pragma once
 #include <termios.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -47,8 +48,12 @@ class SerialUnit {
   void sendLines(int64_t n);
   void sendText(const std::string& bytes);
 
-  // Every byte the host wrote so far.
+  // Every byte the host wrote that the unit has read so far: a host's
+  // write is in it only once the unit's thread has read it.
   std::string received() const;
+  // Waits at most timeoutMs for the unit to have read `bytes` bytes from
+  // the host; false if it did not.
+  bool waitUntilReceived(std::size_t bytes, int timeoutMs) const;
   // The port's line speed as the host set it (a B constant).
   speed_t portSpeed() const;
 

@@ -4,6 +4,7 @@
 // load reads no further than a line it cannot take.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <windows.h>
@@ -163,6 +164,23 @@ TEST_F(BackupValues, WhatTheFileCannotCarryIsRefusedWhereItEntersAndNeverSaved) 
     EXPECT_EQ(DnkConfigSaveFile(file_.c_str()), kDnkFileNotOpened);
     EXPECT_TRUE(read() == "REGEDIT4\r\n\r\n") << "the last backup was replaced";
   }
+}
+
+// A backup path that is a link keeps its link and its file takes the
+// backup; a FIFO there is refused and stays one.
+TEST_F(BackupValues, ASaveGoesThroughALinkToItsFileAndRefusesAFifo) {
+  freshStore();
+  std::ofstream(file_, std::ios::binary) << "old";
+  const std::string link = dir_ + "/link.reg";
+  std::filesystem::create_symlink(file_, link);
+  EXPECT_EQ(DnkConfigSaveFile(link.c_str()), kDnkOk);
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  EXPECT_TRUE(read().starts_with("REGEDIT4\r\n")) << read();
+
+  const std::string fifo = dir_ + "/pipe.reg";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_EQ(DnkConfigSaveFile(fifo.c_str()), kDnkFileNotOpened);
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
 }
 
 TEST_F(BackupValues, ALoadReadsNoFurtherThanALineItCannotTake) {

@@ -103,10 +103,13 @@ void readKey(const KeySpec& entry, int channel, CalibrationRecord* records, char
 // the file and renamed over it by commit(); removed when not committed.
 class StagedCopy {
  public:
-  explicit StagedCopy(const char* windowsPath) : target_(plat::HostPath(windowsPath)) {
-    if (target_.empty()) return;
+  explicit StagedCopy(const char* windowsPath) {
+    // A link is saved through to its file; anything but a file is refused
+    // before it is read, which for a FIFO would wait for a writer.
+    const std::string named = plat::HostPath(windowsPath);
+    if (named.empty() || !plat::WholeFileTarget(named, target_)) return;
     std::string bytes;
-    if (plat::CFile old = plat::OpenFile(windowsPath, "rb")) {
+    if (plat::CFile old = plat::OpenFile(target_.c_str(), "rb")) {
       char block[65536];
       size_t n = 0;
       while ((n = std::fread(block, 1, sizeof block, old.get())) > 0) bytes.append(block, n);

@@ -1,6 +1,7 @@
 // The camera form and its files, on the library's camera calls replaced.
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QScreen>
 #include <QSignalSpy>
@@ -8,11 +9,13 @@
 #include <QWindow>
 #include <QtEndian>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "camera_list.h"
 #include "csv_file.h"
 #include "core/ini_file.h"
+#include "scratch_folder.h"
 #include "support/fake_camera.h"
 #include "support/file_size_limit.h"
 #include "support/form_fixture.h"
@@ -329,6 +332,26 @@ TEST_F(CamTest, AFullDiskKeepsTheOldFrameTimeFileAndIsReported) {
   EXPECT_EQ(folder.read("CSV/RUN.CSV.TIM"), "old");
   EXPECT_EQ(QDir(folder.file("CSV")).entryList({"RUN.CSV.TIM*"}, QDir::Files | QDir::Hidden),
             QStringList{"RUN.CSV.TIM"});  // no part-written copy left beside it
+}
+
+// The file a link names takes the tables and the link stays; a FIFO is
+// refused with its reason and stays one.
+TEST(FrameTimeFile, IsWrittenThroughALinkAndRefusedOnAFifo) {
+  const ScratchFolder scratch("orvane_tim");
+  const QString dir = QString::fromStdString(scratch.path());
+  const CaptureTables tables{{5, 0}, {0.5, 0.0}, {0}, 1};
+  ASSERT_TRUE(QFile::link("real.TIM", dir + "/RUN.CSV.TIM"));
+  EXPECT_EQ(WriteFrameTimeFile(dir + "/RUN.CSV.TIM", tables), std::nullopt);
+  EXPECT_TRUE(QFileInfo(dir + "/RUN.CSV.TIM").isSymLink());
+  EXPECT_EQ(QFileInfo(dir + "/real.TIM").size(), 8 + 12 * 2 + 4);
+
+  const QString fifo = dir + "/PIPE.TIM";
+  ASSERT_EQ(::mkfifo(fifo.toLocal8Bit().constData(), 0600), 0);
+  const std::optional<QString> problem = WriteFrameTimeFile(fifo, tables);
+  ASSERT_TRUE(problem.has_value());
+  EXPECT_TRUE(problem->startsWith("cannot write")) << problem->toStdString();
+  EXPECT_EQ(QFileInfo(fifo).isFile(), false);
+  EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot).size(), 3);
 }
 
 TEST_F(CamTest, ARunRecordsVideoBesideItsCsvWithTheChoicesDisabled) {

@@ -69,9 +69,12 @@ TEST_F(SerialRecord, CsvRowsCarryTheUnitsLines) {
   ASSERT_EQ(form->ChannelCount(), kChannels);
   ExpectRows(RecordFirstBlock(*form, folder, "CSV/20250607_080910.CSV"), 2000, kChannels,
              [](int64_t k, int c) { return Expected(k, c); });
-  // The unit was started once and told ten times to stop.
+  // The unit was started once and told ten times to stop. The last stop
+  // may still be on its way through the terminal when the run ends.
+  constexpr std::size_t kCommands = 12 + 10 * 11;
+  EXPECT_TRUE(unit->waitUntilReceived(kCommands, 10000)) << unit->received().size();
   EXPECT_EQ(unit->received().substr(0, 12), std::string("START     \r\0", 12));
-  EXPECT_EQ(unit->received().size(), 12u + 10 * 11);
+  EXPECT_EQ(unit->received().size(), kCommands);
 }
 
 // A unit unplugged after the first block: the run ends with the port's

@@ -211,6 +211,22 @@ TEST_F(Profile, MissingFolderFailsCleanly) {
   EXPECT_FALSE(std::filesystem::exists(dir_ + "/missing"));
 }
 
+// A link that names no file yet is written through, as a chain of links
+// to a file is; a FIFO is refused, not read (which would wait for a
+// writer) nor replaced.
+TEST_F(Profile, AWriteGoesThroughADanglingLinkAndRefusesAFifo) {
+  std::filesystem::create_symlink("later.ini", file_);
+  ASSERT_TRUE(put("s", "k", "v"));
+  EXPECT_TRUE(std::filesystem::is_symlink(file_));
+  EXPECT_EQ(read(dir_ + "/later.ini"), "[s]\r\nk=v\r\n");
+
+  const std::string fifo = dir_ + "/pipe.ini";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  EXPECT_FALSE(WritePrivateProfileStringA("s", "k", "v", fifo.c_str()));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
+  EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+}
+
 // Root ignores permissions, so the write runs in a child that gives them up.
 TEST_F(Profile, ReadOnlyFolderLosesNothing) {
   write(file_, "[s]\r\nk=1\r\n");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -124,6 +125,21 @@ TEST_F(ConvertEngineTest, FailedConversionLeavesNothingNewAndKeepsAnExistingDest
   std::ifstream(at("old.wav")) >> kept;
   EXPECT_EQ(kept, "earlier");
   EXPECT_EQ(fs::file_size(at("odd.wav")), 44u + 2 * 11025u);
+}
+
+// The output lands in the file a link names and the link stays; a FIFO is
+// refused and stays one.
+TEST_F(ConvertEngineTest, ADestinationLinkIsWrittenThroughAndAFifoRefused) {
+  media_fixture::writeTone(at("in.wav"), {1, 11025, 16});
+  fs::create_symlink("real.wav", at("out.wav"));
+  ASSERT_EQ(Convert(at("in.wav").c_str(), at("out.wav").c_str(), {Target::Pcm16Wave}), S_OK);
+  EXPECT_TRUE(fs::is_symlink(at("out.wav")));
+  EXPECT_GT(fs::file_size(at("real.wav")), 44u);
+
+  ASSERT_EQ(::mkfifo(at("pipe.wav").c_str(), 0600), 0);
+  EXPECT_EQ(Convert(at("in.wav").c_str(), at("pipe.wav").c_str(), {Target::Pcm16Wave}), kStatusAccessDenied);
+  EXPECT_TRUE(fs::is_fifo(at("pipe.wav")));
+  EXPECT_EQ(files(), (std::vector<std::string>{"in.wav", "out.wav", "pipe.wav", "real.wav"}));
 }
 
 TEST_F(ConvertEngineTest, CompressorSwitchRemovesTheCompressor) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -195,6 +196,24 @@ TEST_F(CalibrationFileTest, AFullDiskKeepsTheSetSavedBefore) {
     EXPECT_EQ(set.save(), 0);
   }
   EXPECT_EQ(read(), before);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder()), std::filesystem::directory_iterator()), 1);
+}
+
+// The file behind a link is the one saved; a FIFO there is refused
+// untouched, neither read (which would wait for a writer) nor replaced.
+TEST_F(CalibrationFileTest, ASaveGoesThroughALinkAndRefusesAFifo) {
+  const std::string real = dir_ + "/kept.cal";
+  std::filesystem::create_symlink(real, file());
+  CalibrationSet set = sample();
+  ASSERT_EQ(set.save(), 32);
+  EXPECT_TRUE(std::filesystem::is_symlink(file()));
+  std::ifstream in(real, std::ios::binary);
+  EXPECT_NE(std::string(std::istreambuf_iterator<char>(in), {}).find("pName(0)=ch0\r\n"), std::string::npos);
+
+  std::filesystem::remove(file());
+  ASSERT_EQ(::mkfifo(file().c_str(), 0600), 0);
+  EXPECT_EQ(set.save(), 0);
+  EXPECT_TRUE(std::filesystem::is_fifo(file()));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder()), std::filesystem::directory_iterator()), 1);
 }
 

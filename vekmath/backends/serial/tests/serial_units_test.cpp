@@ -95,8 +95,11 @@ TEST_F(SerialUnits, BothUnitsDeliverTheirLinesAsScans) {
     expectLines(unit, block);
     LONG status = -1;
     EXPECT_EQ(StopSampling(&status), 0);
-    // Unit A hears its two commands; unit B is sent nothing.
-    EXPECT_EQ(sim_->received(), unit.protocol == Protocol::Commands ? startCommand + tenEnds : "");
+    // Unit A hears its two commands, the last maybe still on its way when
+    // the stop returns; unit B is sent nothing.
+    const std::string heard = unit.protocol == Protocol::Commands ? startCommand + tenEnds : "";
+    EXPECT_TRUE(sim_->waitUntilReceived(heard.size(), 10000));
+    EXPECT_EQ(sim_->received(), heard);
     CloseBoard(&status);
   }
 }
