@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <halvik.h>
 #include <halviksim.h>
+#include <outside/halvikdrv.h>
 
 #include <algorithm>
 #include <atomic>
@@ -38,6 +39,7 @@ struct Calls {
   std::mutex lock;
   std::condition_variable changed;
   std::vector<std::vector<LONG>> seen;  // {which, id, second, third}
+  std::vector<DWORD> threads;           // the thread of each call
 
   // Waits (at most five seconds) until `n` calls have come.
   bool waitFor(size_t n) {
@@ -54,6 +56,7 @@ void WINAPI record(LONG id, LONG second, LONG third, void* param) {
   auto* calls = static_cast<Calls*>(param);
   std::lock_guard<std::mutex> l(calls->lock);
   calls->seen.push_back({Which, id, second, third});
+  calls->threads.push_back(GetCurrentThreadId());
   calls->changed.notify_all();
 }
 
@@ -208,6 +211,27 @@ TEST_F(MultiCounterTest, EventsComeByCallbackAndTheLastCloseEndsTheWorker) {
   EXPECT_EQ(entry<decltype(&XanExit)>("XanExit")(id), 0);
 }
 
+// The first registration starts the worker; a second one finds it running
+// and keeps it: what the driver raises next comes from the same thread.
+TEST_F(MultiCounterTest, ASecondRegistrationKeepsTheRunningWorker) {
+  const short id = openDevice("HVA1");
+  Calls calls;
+  ASSERT_EQ(entry<decltype(&XanCntmCountUpCallbackProc)>("XanCntmCountUpCallbackProc")(id, record<1>, &calls), 0);
+  ASSERT_EQ(entry<decltype(&XanCntmCounterErrorCallbackProc)>("XanCntmCounterErrorCallbackProc")(id, record<2>, &calls),
+            0);
+  ASSERT_EQ(entry<decltype(&XanCntmNotifyCountUp)>("XanCntmNotifyCountUp")(id, 3, 0, 2, nullptr), 0);
+  start(id, {3});
+  halviksim::CntmPulses("HVA1", 3, 2);
+  ASSERT_TRUE(calls.waitFor(1));
+  ASSERT_EQ(entry<decltype(&XanCntmNotifyCounterError)>("XanCntmNotifyCounterError")(id, nullptr), 0);
+  halviksim::CntmCounterError("HVA1", 3, 1);
+  ASSERT_TRUE(calls.waitFor(2));
+  EXPECT_EQ(calls.seen[0][0], 1);
+  EXPECT_EQ(calls.seen[1][0], 2);
+  EXPECT_EQ(calls.threads[0], calls.threads[1]);
+  EXPECT_EQ(entry<decltype(&XanExit)>("XanExit")(id), 0);  // before the calls' record goes
+}
+
 TEST_F(MultiCounterTest, CountsTheDriverGivesAreHeldToTheEventRecord) {
   const short id = openDevice("HVA1");
   Calls calls;
@@ -255,6 +279,31 @@ TEST_F(MultiCounterTest, TimeUpsOfABusUnitComeByMessage) {
     EXPECT_EQ(r.message, 0x1090u);
     EXPECT_EQ(r.wParam, static_cast<WPARAM>(unit));
   }
+  EXPECT_EQ(entry<decltype(&XanCntmStopNotifyTimeUp)>("XanCntmStopNotifyTimeUp")(unit), 0);
+}
+
+// A time-up worker whose wait the unit refused has ended; a registration
+// made once it has ended starts another, and the time-ups come again.
+TEST_F(MultiCounterTest, AWorkerWhoseWaitFailedIsReplacedByTheNextRegistration) {
+  auto notify = entry<decltype(&XanCntmNotifyTimeUp)>("XanCntmNotifyTimeUp");
+  const short unit = openDevice("HVU00");
+  ASSERT_TRUE(halviksim::SetFault("HVU00", halvikdrv::kCmdCntmTimeUpWait, {halviksim::Fault::Kind::CallFails, 31, 1}));
+  ASSERT_EQ(notify(unit, 1, window_), 0);
+  // Until a registration comes after the first worker's end.
+  bool came = false;
+  for (int i = 0; i < 50 && !came; ++i) {
+    ASSERT_EQ(notify(unit, 1, window_), 0);
+    halviksim::CntmTimeUps("HVU00", 1);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+    while (!came && std::chrono::steady_clock::now() < deadline) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLPOSTMESSAGE);
+      MSG msg;
+      while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+      came = !g_messages.empty();
+    }
+  }
+  ASSERT_TRUE(came);
+  EXPECT_EQ(g_messages[0].message, 0x1090u);
   EXPECT_EQ(entry<decltype(&XanCntmStopNotifyTimeUp)>("XanCntmStopNotifyTimeUp")(unit), 0);
 }
 

@@ -45,6 +45,7 @@ TEST_F(OpenCloseTest, ResultSixRetriesWithAFreshHandleAndClosesTheRefusedFiles) 
   ASSERT_EQ(log.size(), 2u);
   EXPECT_NE(log[0].at<uint32_t>(0), log[1].at<uint32_t>(0));
   EXPECT_EQ(log[1].at<uint32_t>(0), h);
+  EXPECT_EQ(log[1].openFiles, 2);  // the refused file is still open at the retry
   EXPECT_EQ(fake.openFiles(), 1);
 }
 

@@ -182,6 +182,33 @@ TEST_F(RequestFamilyTest, AFamilyTheIndexLacksAnswersItsResultWithoutARequest) {
   }
 }
 
+// The last device index of each row of the support table, and a family
+// that row allows: the call reaches the driver.
+class LastIndexOfEachRow : public MorvelTest {
+ protected:
+  LastIndexOfEachRow() : MorvelTest({20, 8, 30, 9, 7, 4, 5, 50, 55, 26, 15, 17, 21}) {}
+};
+
+TEST_F(LastIndexOfEachRow, ReachesTheDriverForAFamilyItsRowAllows) {
+  struct Case {
+    uint16_t index;
+    const char* name;
+  };
+  const Case cases[] = {{20, "XanInp"}, {8, "XanInp"}, {30, "XanInp"}, {9, "XanDI"},  {7, "XanInp"},
+                        {4, "XanOut"},  {5, "XanInp"}, {50, "XanInp"}, {55, "XanOut"}, {26, "XanOut"},
+                        {15, "XanInp"}, {17, "XanInp"}, {21, "XanInp"}};
+  for (const Case& c : cases) {
+    const auto row = std::find_if(rows().begin(), rows().end(), [&](const Row& r) { return r.name == std::string(c.name); });
+    ASSERT_NE(row, rows().end()) << c.name;
+    const XanHandle h = open(c.index);
+    fake.clearLog();
+    EXPECT_EQ(row->call(h), XAN_OK) << c.name << " on " << c.index;
+    const std::vector<Logged> log = fake.log();
+    ASSERT_EQ(log.size(), 1u) << c.name << " on " << c.index;
+    EXPECT_EQ(log[0].offset, row->offset) << c.name << " on " << c.index;
+  }
+}
+
 TEST_F(RequestFamilyTest, AFailedStatusRequestStoresZerosAndSkipsAMissingOutput) {
   const XanHandle h = open();
   fake.refuse(XAN_STS);

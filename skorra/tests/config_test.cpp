@@ -261,21 +261,28 @@ TEST_F(SkorraLibConfig, EveryClockKindSendsItsOwnCodesAndReadsThemBack) {
   }
 }
 
-// Memory mode picks 24.576 MHz where it divides the rate better than
-// 40 MHz, and reads the rate back from that oscillator.
-TEST_F(SkorraLibConfig, MemoryModeOnTheSecondOscillator) {
-  HANDLE h = openBoard(1);
+// A memory-mode record of one channel that the board takes.
+SkMemSamplingConfig memConfig(float frequency, uint32_t preTrigger, uint32_t postTrigger) {
   SkMemSamplingConfig c{};
   c.channelCount = 1;
   c.channels[0] = {1, 0x80000};
   c.inputType = 1;
-  c.frequency = 48000.0f;  // 24.576 MHz / 512; 40 MHz / 833.3
+  c.frequency = frequency;
   c.triggerCondition = 2;
-  c.postTriggerCount = 100;
+  c.preTriggerCount = preTrigger;
+  c.postTriggerCount = postTrigger;
   c.clockOutputSelection = 0x80000000u;
   c.triggerInputSelection = 1;
   c.transferSelection = 1;
   c.transferWidth = 1;
+  return c;
+}
+
+// Memory mode picks 24.576 MHz where it divides the rate better than
+// 40 MHz, and reads the rate back from that oscillator.
+TEST_F(SkorraLibConfig, MemoryModeOnTheSecondOscillator) {
+  HANDLE h = openBoard(1);
+  SkMemSamplingConfig c = memConfig(48000.0f, 0, 100);  // 24.576 MHz / 512; 40 MHz / 833.3
   ASSERT_EQ(SkMemSetSamplingConfig(h, &c), 0u);
   SkorradevMemSamplingRequest held{};
   held.head = 1;
@@ -291,6 +298,28 @@ TEST_F(SkorraLibConfig, MemoryModeOnTheSecondOscillator) {
   ASSERT_EQ(SkGetStatus(h, &state, &scans, nullptr), 0u);
   EXPECT_EQ(state, 1);
   EXPECT_EQ(scans, 100);
+}
+
+// The pre- and post-trigger counts share the board's memory of 4 M samples.
+TEST_F(SkorraLibConfig, MemoryModeCountsFillTheMemoryAndNoMore) {
+  constexpr uint32_t kMemory = 0x400000;
+  struct Case {
+    uint32_t pre, post;
+    SkResult result;
+  } const cases[] = {
+      {kMemory, 0, 0},
+      {0, kMemory, 0},
+      {kMemory / 2, kMemory / 2, 0},
+      {kMemory / 2, kMemory / 2 + 1, SK_E_INVALID_CONFIG},
+      {kMemory + 1, 0, SK_E_INVALID_CONFIG},
+      {0, kMemory + 1, SK_E_INVALID_CONFIG},
+      {0, 0, SK_E_INVALID_CONFIG},
+  };
+  HANDLE h = openBoard(1);
+  for (const Case& c : cases) {
+    SkMemSamplingConfig record = memConfig(1000.0f, c.pre, c.post);
+    EXPECT_EQ(SkMemSetSamplingConfig(h, &record), c.result) << c.pre << " + " << c.post;
+  }
 }
 
 TEST_F(SkorraLibConfig, RecordsAndCountsFromCallersAreBounded) {

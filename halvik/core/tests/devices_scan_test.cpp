@@ -25,11 +25,12 @@ TEST_F(ScanTest, RecordsTakeTheRegisteredValuesInSubkeyOrder) {
                        {"SymbolicName", "UNITPATH"},
                        {"DeviceID", "5"},
                        {"DeviceType", DWORD{0x30003}},
+                       {"BoardID", "7"},
                        {"CategoryType0", DWORD{2}}, {"DeviceName0", "UNITA"}, {"ModuleType0", "HVU-1608USB"},
                        {"CategoryType1", DWORD{2}}, {"DeviceName1", "UNITB"}, {"ModuleType1", "HVU-1608USB"},
                        {"CategoryType2", DWORD{3}}, {"DeviceName2", "UNITC"},
                        {"CategoryType3", DWORD{2}}, {"DeviceName3", "UNITD"}, {"ModuleType3", "HVU-1608USB"}});
-  writeSubkey("0003", {{"CategoryType", DWORD{2}}, {"DeviceName", "SHORT"}, {"DriverDesc", "Xa"}});
+  writeSubkey("0003", {{"CategoryType", DWORD{2}}, {"DeviceName", "SHORT"}, {"DriverDesc", "Xa"}, {"BoardID", "-12"}});
   scan();
 
   struct Expect {
@@ -39,13 +40,14 @@ TEST_F(ScanTest, RecordsTakeTheRegisteredValuesInSubkeyOrder) {
     const char* path;
     int16_t bus;
     int32_t module;
+    int16_t board;
   } const expected[] = {
-      {"XAN000", 3, "HVA-1632PE", "\\\\.\\HVFAKE", 0, 0},
-      {"", -1, "", "", 0, 0},
-      {"UNITA", 0x1050, "HVU-1608USB", "UNITPATH", 3, 0},
-      {"UNITB", 0x1051, "HVU-1608USB", "UNITPATH", 3, 1},
-      {"UNITD", 0x1053, "HVU-1608USB", "UNITPATH", 3, 3},
-      {"SHORT", -1, "", "", 0, 0},
+      {"XAN000", 3, "HVA-1632PE", "\\\\.\\HVFAKE", 0, 0, 0},
+      {"", -1, "", "", 0, 0, 0},
+      {"UNITA", 0x1050, "HVU-1608USB", "UNITPATH", 3, 0, 7},
+      {"UNITB", 0x1051, "HVU-1608USB", "UNITPATH", 3, 1, 7},
+      {"UNITD", 0x1053, "HVU-1608USB", "UNITPATH", 3, 3, 7},
+      {"SHORT", -1, "", "", 0, 0, -12},
   };
   ASSERT_EQ(DeviceTable().size(), std::size(expected));
   for (size_t i = 0; i < std::size(expected); ++i) {
@@ -57,6 +59,7 @@ TEST_F(ScanTest, RecordsTakeTheRegisteredValuesInSubkeyOrder) {
     EXPECT_STREQ(r.DevicePath, expected[i].path);
     EXPECT_EQ(r.BusKind, expected[i].bus);
     EXPECT_EQ(r.ModuleIndex, expected[i].module);
+    EXPECT_EQ(r.BoardId, expected[i].board);
     EXPECT_EQ(r.ThreadParam, i);
   }
   EXPECT_EQ(DeviceTable()[0].ModuleId, 0x1A);

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "halvik.h"
 #include "scratch_folder.h"
@@ -102,6 +103,27 @@ TEST_F(FrameTraceTest, EveryExitTracesTheStatusItReturns) {
             "CheckMultiProcess :Ret=20003\r\n"
             "XanSetEcuSignal Start :Id=1, Destination=0, Source=0\r\n"
             "CheckMultiProcess :Ret=10002\r\n");
+}
+
+// A worker whose first object cannot be made, its name held by an object of
+// another kind, ends and tells why; the start returns once it has ended.
+TEST_F(FrameTraceTest, AWorkerThatCannotMakeItsObjectsTracesItsError) {
+  struct Case {
+    const char* held;
+    LONG (*start)();
+    const char* line;
+  } const cases[] = {
+      {"XANAIEVENT0", [] { return XanStartAi(kKernelId); }, "AiEventThread End :Error 1\r\n"},
+      {"XANAOEVENT0", [] { return XanStartAo(kKernelId); }, "AoEventThread End :Error 1\r\n"},
+  };
+  for (const Case& c : cases) {
+    HANDLE held = CreateMutexA(nullptr, FALSE, c.held);
+    ASSERT_NE(held, nullptr);
+    c.start();
+    CloseHandle(held);
+  }
+  const std::string text = body();
+  for (const Case& c : cases) EXPECT_NE(text.find(c.line), std::string::npos) << c.line << text;
 }
 
 }  // namespace

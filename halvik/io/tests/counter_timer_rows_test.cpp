@@ -112,6 +112,8 @@ TEST_F(CounterTimerRowsTest, ArgumentsOutsideTheirRangeAreRefused) {
       {16041, [&] { return XanStartTmTimer(k, 0, 0.5f); }},
       {16161, [&] { return XanTmWait(k, 0, 0); }},
       {15200, [&] { return XanGetCntStatus(k, -1, &gLong); }},
+      {15201, [&] { return XanGetCntStatus(k, 0, nullptr); }},
+      {15221, [&] { return XanGetCntCount(k, 0, nullptr); }},
       {16121, [&] { return XanLapTmCount(k, 0, nullptr); }},
   };
   for (const CheckCase& c : cases) expectCheck(c);

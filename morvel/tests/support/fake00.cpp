@@ -67,7 +67,7 @@ LONG Fake00::handle(PlatRequest* request) {
   const uint32_t offset = XanCodeOffset(request->code);
   unsigned char* b = static_cast<unsigned char*>(request->systemBuffer);
   std::unique_lock<std::mutex> lock(m_);
-  log_.push_back({offset, std::vector<unsigned char>(b, b + request->inputSize)});
+  log_.push_back({offset, std::vector<unsigned char>(b, b + request->inputSize), files_});
   if (refused_[offset]) return PLAT_STATUS_INVALID_PARAMETER;
   request->information = request->outputSize;
 

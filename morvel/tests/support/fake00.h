@@ -21,6 +21,7 @@ namespace morvel::testing {
 struct Logged {
   uint32_t offset;
   std::vector<unsigned char> record;  // as it arrived
+  int openFiles = 0;                  // the driver's open files when it arrived
   template <class T>
   T at(std::size_t offset_) const {
     T v{};

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <morvel.h>
@@ -21,6 +22,7 @@ namespace morvel::testing {
 
 class MorvelTest : public ::testing::Test {
  protected:
+  explicit MorvelTest(std::vector<unsigned> deviceIndices = {0, 1, 8, 12, 20}) : fake(std::move(deviceIndices)) {}
   void SetUp() override {
     ::setenv("ORVANE_REGISTRY", (dir_ + "/registry.sqlite").c_str(), 1);
     WNDCLASSA wc{};
@@ -59,7 +61,7 @@ class MorvelTest : public ::testing::Test {
     RegCloseKey(key);
   }
 
-  Fake00 fake{{0, 1, 8, 12, 20}};
+  Fake00 fake;
   const ScratchFolder scratch_{"morvel"};
   const std::string dir_ = scratch_.path();
   HWND window_ = nullptr;

@@ -1,5 +1,7 @@
 // Loads and stores at their edges: counts out of range, missing values,
 // overlong texts, failed writes and the resource refresh.
+#include <cstring>
+#include <iterator>
 #include <string>
 
 #include "image/kind_images.h"
@@ -74,6 +76,23 @@ TEST_F(KindEdges, TheComPortDriverEndsItsBoardsAtTheFirstKeyWithoutAName) {
   tarnix::LoadKindImage(7);
   EXPECT_EQ(KindImage(7)[0].boardNum, 2);
   EXPECT_EQ(KindImage(7)[0].boards[2].ioAddress, 0);
+}
+
+// Written from the model's bus at every store, never loaded.
+TEST_F(KindEdges, AComPortBoardsInterfaceTypeFollowsItsModelsBus) {
+  struct Case {
+    const char* model;
+    int32_t interfaceType;
+  } const cases[] = {{"RSI-8C(PCI)", 5}, {"RSI-2C(PC)", 8}, {"RSI-2C", 1}, {"RSI-2C(USB)", 1}};
+  tarnix::ClearKindImage(7);
+  auto& block = KindImage(7)[0];
+  block.boardNum = static_cast<int32_t>(std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) std::strcpy(block.boards[i].boardName, cases[i].model);
+  ASSERT_EQ(tarnix::StoreKindImage(7), 0);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const std::string key = "Comdel\\BoardInfo\\BoardNumber" + std::to_string(i + 1);
+    EXPECT_EQ(ReadNumber(key.c_str(), "InterfaceType"), cases[i].interfaceType) << cases[i].model;
+  }
 }
 
 TEST_F(KindEdges, OverlongTextsKeepWhatFitsTheirField) {

@@ -116,6 +116,27 @@ TEST_F(SerialUnits, MalformedLinesAreDroppedAndCounted) {
   EXPECT_EQ(vekmath::serialDroppedLines(), 2);
 }
 
+// What a run left behind, a count of dropped lines and a line half read,
+// is no part of the next run's first line.
+TEST_F(SerialUnits, EachRunStartsWithAnEmptyLineAndNoDroppedLines) {
+  for (const char* rest : {"12,3", ""}) {
+    SCOPED_TRACE(rest);
+    ASSERT_EQ(setUp(kUnitB), 0) << messageText();
+    ASSERT_EQ(start(), 0) << messageText();
+    sim_->sendLines(1);
+    sim_->sendText("1,2\r\n");
+    sim_->sendLines(3);  // one more than is read
+    sim_->sendText(rest);
+    std::vector<SHORT> block;
+    ASSERT_EQ(read(block, 3), 0) << messageText();
+    expectLines(kUnitB, block);
+    EXPECT_EQ(vekmath::serialDroppedLines(), 1);
+    LONG status = -1;
+    StopSampling(&status);
+    CloseBoard(&status);
+  }
+}
+
 TEST_F(SerialUnits, StopEndsTheWaitOnASilentUnit) {
   for (const Unit& unit : {kUnitA, kUnitB}) {
     SCOPED_TRACE(unit.code);

@@ -5,7 +5,10 @@
 #include <skorradev.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <string>
 #include <thread>
 #include <vector>
@@ -108,6 +111,25 @@ TEST_F(VendorBSingleShot, EveryCallHandsOutOneRunOfChannel1Raw) {
   EXPECT_EQ(std::string(selection().deviceName), "SKORRA1");
   EXPECT_EQ(selection().resolution, 12);
   EXPECT_EQ(config().lastStatus.load(), 0);
+}
+
+// The completion event of the first run is no answer to the second: each
+// call hands out only what its own run has finished.
+TEST_F(VendorBSingleShot, TheSecondCallWaitsForTheEndOfItsOwnRun) {
+  ASSERT_TRUE(SkorradevSimSetManualClock(1, TRUE));
+  std::vector<SHORT> block(1000, -1);
+  ASSERT_EQ(readTwice(block), 0) << messageText();
+  const DWORD starts = SkorradevSimRequestCount(1, SKDF_START);
+  std::fill(block.begin(), block.end(), SHORT{-1});
+  std::future<LONG> second = std::async(std::launch::async, [&] { return ReadBlock2(block.data(), 0, 0, 0); });
+  for (int i = 0; i < 5000 && SkorradevSimRequestCount(1, SKDF_START) == starts; ++i) Sleep(1);
+  ASSERT_GT(SkorradevSimRequestCount(1, SKDF_START), starts);
+  // No scan has come since that start: the read can only be waiting.
+  EXPECT_EQ(second.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+  ASSERT_TRUE(SkorradevSimAdvance(1, 1000));
+  ASSERT_EQ(second.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  ASSERT_EQ(second.get(), 0) << messageText();
+  for (DWORD s = 0; s < 1000; ++s) ASSERT_EQ(static_cast<uint16_t>(block[s]), SkorradevSimSample(1, 1, s, 16)) << s;
 }
 
 // A failed start gives the board up; the next call sets it up again
