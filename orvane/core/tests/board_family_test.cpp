@@ -39,18 +39,18 @@ class CoreBoardFamily : public ::testing::Test {
   const ScratchFolder scratch_{"board_family"};
 };
 
-TEST_F(CoreBoardFamily, EachFamilyIsToldWithTheBoardsChannelsBitsAndDevice) {
+TEST_F(CoreBoardFamily, EachFamilyIsToldWithTheBoardsChannelsBitsPortAndDevice) {
   struct Case {
     const char* ini;
     const char* line;
   } const cases[] = {
-      {"[ADBOARD]\r\nBoard=DEBUG\r\n", "simulated\t16\t16\tDev1\n"},
-      {"[ADBOARD]\r\nBoard=RT47-83K-PCI-M\r\n", "older\t16\t12\tDev1\n"},
-      {"[ADBOARD]\r\nBoard=TX-4297ZB-USB\r\nDeviceName=XAN001\r\n", "halvik\t16\t16\tXAN001\n"},
-      {"[ADBOARD]\r\nBoard=MVE-4504K\r\nDeviceName=SKORRA1\r\n", "vendor-b\t16\t12\tSKORRA1\n"},
-      {"[ADBOARD]\r\nDeviceName=Dev2\r\n", "ni\t8\t14\tDev2\n"},
-      {"[ADBOARD]\r\nBoard=VADRIQUELMO-8VX\r\nDeviceName=\\\\.\\COM3\r\n", "serial\t8\t13\t\\\\.\\COM3\n"},
-      {"[ADBOARD]\r\nBoard=NI-USB-6218-D\r\n", "none\t0\t16\tDev1\n"},
+      {"[ADBOARD]\r\nBoard=DEBUG\r\n", "simulated\t16\t16\t0\tDev1\n"},
+      {"[ADBOARD]\r\nBoard=RT47-83K-PCI-M\r\n", "older\t16\t12\t0\tDev1\n"},
+      {"[ADBOARD]\r\nBoard=TX-4297ZB-USB\r\nDeviceName=XAN001\r\n", "halvik\t16\t16\t0\tXAN001\n"},
+      {"[ADBOARD]\r\nBoard=MVE-4504K\r\nDeviceName=SKORRA1\r\n", "vendor-b\t16\t12\t0\tSKORRA1\n"},
+      {"[ADBOARD]\r\nDeviceName=Dev2\r\n", "ni\t8\t14\t0\tDev2\n"},
+      {"[ADBOARD]\r\nBoard=VADRIQUELMO-8VX\r\nDeviceName=\\\\.\\COM3\r\n", "serial\t8\t13\t3\t\\\\.\\COM3\n"},
+      {"[ADBOARD]\r\nBoard=NI-USB-6218-D\r\n", "none\t0\t16\t0\tDev1\n"},
   };
   for (const Case& c : cases) {
     const Answer answer = familyOf(c.ini);
