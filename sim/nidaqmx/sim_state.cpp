@@ -26,7 +26,8 @@ namespace {
 // Constant-initialised, so it can still be read once the state is gone.
 std::atomic<bool> stateGone{false};
 
-// Freed when the library is unloaded; the tasks left open end with it.
+// Freed when the library is unloaded, whose detach has ended the tasks left
+// open already; at the process's end, which runs no detach, it stops them.
 struct OwnedSim : Sim {
   ~OwnedSim() {
     stateGone.store(true);
@@ -38,6 +39,23 @@ struct OwnedSim : Sim {
     for (CallbackThread& l : leftThreads) l.thread.detach();
   }
 };
+
+// Ends the tasks the caller left open while their callback threads can
+// still run and what they call still finds this state: once the unload is
+// under way, a call would find a new state of its own, gone with the library.
+// A callback may make a task meanwhile, which ends too.
+void endLeftTasks() {
+  Sim& s = sim();
+  for (;;) {
+    std::unordered_map<std::uintptr_t, std::shared_ptr<Task>> left;
+    {
+      std::lock_guard<std::mutex> lock(s.m);
+      left.swap(s.tasks);
+    }
+    if (left.empty()) return;
+    for (auto& [handle, t] : left) endTask(*t);
+  }
+}
 
 void joinLeftThreads() {
   std::vector<CallbackThread> left;
@@ -55,10 +73,12 @@ void joinLeftThreads() {
   }
 }
 
-// An unload waits for the threads callbacks left before the library goes;
-// at the process's end threads no longer run.
+// An unload ends the tasks and waits for the threads callbacks left before
+// the library goes; at the process's end threads no longer run.
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID processEnds) {
-  if (reason == DLL_PROCESS_DETACH && processEnds == nullptr) joinLeftThreads();
+  if (reason != DLL_PROCESS_DETACH || processEnds != nullptr) return TRUE;
+  endLeftTasks();
+  joinLeftThreads();
   return TRUE;
 }
 

@@ -113,6 +113,9 @@ daqmx::TaskHandle newHandle(Sim& s);
 
 // Stops the task and waits for its callback thread, unless called from it.
 void stopTask(Task& t);
+// Ends a task taken out of the table: a call that still holds it finds it
+// cleared, and its callback thread is joined or, from its own callback, kept.
+void endTask(Task& t);
 // Keeps a thread its own callback left (no lock held).
 void leaveThread(CallbackThread left);
 Device* findDevice(Sim& s, const std::string& name);  // s.m held

@@ -82,6 +82,22 @@ void stopTask(Task& t) {
   if (worker.joinable()) worker.join();
 }
 
+void endTask(Task& t) {
+  {
+    std::lock_guard<std::mutex> lock(t.m);
+    t.cleared = true;
+  }
+  stopTask(t);
+  // From its own callback the thread cannot be joined: it ends on its own,
+  // and holds the task until then.
+  CallbackThread left;
+  {
+    std::lock_guard<std::mutex> lock(t.m);
+    left = std::move(t.worker);
+  }
+  if (left.thread.joinable()) leaveThread(std::move(left));
+}
+
 }  // namespace nisim
 
 extern "C" {
@@ -249,19 +265,7 @@ DLL_EXPORT int32 WINAPI DAQmxClearTask(TaskHandle task) {
     t = std::move(it->second);
     s.tasks.erase(it);
   }
-  {
-    std::lock_guard<std::mutex> lock(t->m);
-    t->cleared = true;
-  }
-  stopTask(*t);
-  // From its own callback the thread cannot be joined: it ends on its own,
-  // and holds the task until then.
-  CallbackThread left;
-  {
-    std::lock_guard<std::mutex> lock(t->m);
-    left = std::move(t->worker);
-  }
-  if (left.thread.joinable()) leaveThread(std::move(left));
+  endTask(*t);
   return 0;
 }
 

@@ -279,6 +279,56 @@ TEST(NisimUnload, EndsATaskLeftRunning) {
   }
 }
 
+// A callback still running when the caller unloads the library: what it
+// calls meanwhile answers from the library's own state until the unload
+// has ended its task, and the unload returns only once it has returned.
+struct CallbackThroughTheUnload {
+  nisim::LiveTasksProc liveTasks;
+  nisim::CallLogProc callLog;
+  std::atomic<int> calls{0};
+  std::atomic<bool> unloading{false};
+  std::atomic<bool> sawItsOwnState{false};
+  std::atomic<bool> returned{false};
+};
+int32 WINAPI callThroughTheUnload(TaskHandle, int32, uInt32, void* data) {
+  auto* c = static_cast<CallbackThroughTheUnload*>(data);
+  if (c->calls.fetch_add(1) != 0) return 0;
+  for (int i = 0; i < 10000 && !c->unloading.load(); ++i) Sleep(1);
+  for (int i = 0; i < 10000 && c->liveTasks() != 0; ++i) Sleep(1);
+  std::string log(c->callLog(nullptr, 0), '\0');
+  c->callLog(log.data(), static_cast<uint32_t>(log.size()));
+  c->sawItsOwnState.store(log.find("DAQmxStartTask") != std::string::npos);
+  c->returned.store(true);
+  return 0;
+}
+
+TEST(NisimUnload, EndsATaskWhoseCallbackCallsTheLibraryMeanwhile) {
+  setenv("NISIM_DEVICES", "Dev1:SIM-6251", 1);
+  setenv("NISIM_TRIGGER", "immediate", 1);
+  for (int load = 0; load < 2; ++load) {
+    std::unique_ptr<CallbackThroughTheUnload> c;
+    {
+      nisim::Library lib;
+      ASSERT_TRUE(lib.loaded());
+      c.reset(new CallbackThroughTheUnload{lib.entry<nisim::LiveTasksProc>("NisimLiveTasks"),
+                                           lib.entry<nisim::CallLogProc>("NisimCallLog")});
+      TaskHandle task = nullptr;
+      ASSERT_EQ(lib.entry<CreateTaskProc>("DAQmxCreateTask")("", &task), 0);
+      lib.entry<CreateAIVoltageChanProc>("DAQmxCreateAIVoltageChan")(task, "Dev1/ai0", "", -1, -10.0, 10.0, kValVolts,
+                                                                    nullptr);
+      lib.entry<CfgSampClkTimingProc>("DAQmxCfgSampClkTiming")(task, "", 10000.0, kValRising, kValContSamps, 1000);
+      lib.entry<RegisterEveryNSamplesEventProc>("DAQmxRegisterEveryNSamplesEvent")(task, kValAcquiredIntoBuffer, 10, 0,
+                                                                                   callThroughTheUnload, c.get());
+      ASSERT_EQ(lib.entry<StartTaskProc>("DAQmxStartTask")(task), 0);
+      for (int i = 0; i < 10000 && c->calls.load() == 0; ++i) Sleep(1);
+      ASSERT_NE(c->calls.load(), 0);
+      c->unloading.store(true);
+    }
+    EXPECT_TRUE(c->returned.load()) << load;
+    EXPECT_TRUE(c->sawItsOwnState.load()) << load;
+  }
+}
+
 
 // A callback that stops and starts its own task, or clears it, is left by
 // the library to return and end on its own: the unload waits for that
