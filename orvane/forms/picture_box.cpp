@@ -7,7 +7,6 @@
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPointer>
 #include <QResizeEvent>
 #include <algorithm>
 
@@ -83,11 +82,9 @@ void CALLBACK PictureBox::SurfaceChanged(HWND, const RECT* changed, void* user) 
     if (!box->framePending_ && !box->painting_) post = box->framePending_ = true;
   }
   // The drawing may come from another thread: the widget repaints on its own.
-  if (post) {
-    QMetaObject::invokeMethod(box, [p = QPointer<PictureBox>(box)] {
-      if (p) p->ScheduleFrame();
-    }, Qt::QueuedConnection);
-  }
+  // The box is the call's context, so a box destroyed before the call runs
+  // takes the call with it; no guard is made here on the drawing thread.
+  if (post) QMetaObject::invokeMethod(box, [box] { box->ScheduleFrame(); }, Qt::QueuedConnection);
 }
 
 void PictureBox::ScheduleFrame() {

@@ -83,11 +83,6 @@ TEST(KilledRun, KeepsEveryWholeBlockWrittenBeforeTheKill) {
 // that went in whole.
 TEST(KilledRun, LeavesFrameTimesAndAVideoItsHeadersDescribe) {
   if (ProcessLacksTheLibrary()) GTEST_SKIP() << "the processing library lacks " << core::MissingVekmathEntries();
-#if defined(__SANITIZE_THREAD__)
-  // The child's preview hands frames to the window thread through Qt's
-  // event queue, whose locks the sanitizer is told to pass over.
-  GTEST_SKIP() << "the child's camera preview crosses threads through Qt's own locks";
-#endif
   QTemporaryDir root;
   qputenv("ORVANE_ROOT", root.path().toUtf8());
   qputenv("ORVANE_REGISTRY", (root.path() + "/registry.sqlite").toUtf8());
