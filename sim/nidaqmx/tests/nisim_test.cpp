@@ -258,6 +258,20 @@ TEST_F(Nisim, ClearFromAnotherThreadEndsTheCallsOnTheTask) {
   EXPECT_EQ(get<nisim::LiveTasksProc>("NisimLiveTasks")(), 0);
 }
 
+// A continuous task on Dev1/ai0 that calls back every 10 samples, made and
+// registered but not started.
+TaskHandle makeCallingTask(nisim::Library& lib, EveryNSamplesEventCallbackPtr callback, void* data) {
+  TaskHandle task = nullptr;
+  EXPECT_EQ(lib.entry<CreateTaskProc>("DAQmxCreateTask")("", &task), 0);
+  EXPECT_EQ(lib.entry<CreateAIVoltageChanProc>("DAQmxCreateAIVoltageChan")(task, "Dev1/ai0", "", -1, -10.0, 10.0,
+                                                                          kValVolts, nullptr),
+            0);
+  lib.entry<CfgSampClkTimingProc>("DAQmxCfgSampClkTiming")(task, "", 10000.0, kValRising, kValContSamps, 1000);
+  lib.entry<RegisterEveryNSamplesEventProc>("DAQmxRegisterEveryNSamplesEvent")(task, kValAcquiredIntoBuffer, 10, 0,
+                                                                               callback, data);
+  return task;
+}
+
 // A caller that unloads the library with a task still calling back must not
 // leave its thread running in code that is gone, nor the task behind.
 TEST(NisimUnload, EndsATaskLeftRunning) {
@@ -267,14 +281,7 @@ TEST(NisimUnload, EndsATaskLeftRunning) {
     nisim::Library lib;
     ASSERT_TRUE(lib.loaded());
     EXPECT_EQ(lib.entry<nisim::LiveTasksProc>("NisimLiveTasks")(), 0) << "a fresh load starts with no tasks";
-    TaskHandle task = nullptr;
-    ASSERT_EQ(lib.entry<CreateTaskProc>("DAQmxCreateTask")("", &task), 0);
-    ASSERT_EQ(lib.entry<CreateAIVoltageChanProc>("DAQmxCreateAIVoltageChan")(task, "Dev1/ai0", "", -1, -10.0, 10.0,
-                                                                            kValVolts, nullptr),
-              0);
-    lib.entry<CfgSampClkTimingProc>("DAQmxCfgSampClkTiming")(task, "", 10000.0, kValRising, kValContSamps, 1000);
-    lib.entry<RegisterEveryNSamplesEventProc>("DAQmxRegisterEveryNSamplesEvent")(task, kValAcquiredIntoBuffer, 10, 0,
-                                                                                 countBlock, nullptr);
+    const TaskHandle task = makeCallingTask(lib, countBlock, nullptr);
     ASSERT_EQ(lib.entry<StartTaskProc>("DAQmxStartTask")(task), 0);
   }
 }
@@ -312,13 +319,7 @@ TEST(NisimUnload, EndsATaskWhoseCallbackCallsTheLibraryMeanwhile) {
       ASSERT_TRUE(lib.loaded());
       c.reset(new CallbackThroughTheUnload{lib.entry<nisim::LiveTasksProc>("NisimLiveTasks"),
                                            lib.entry<nisim::CallLogProc>("NisimCallLog")});
-      TaskHandle task = nullptr;
-      ASSERT_EQ(lib.entry<CreateTaskProc>("DAQmxCreateTask")("", &task), 0);
-      lib.entry<CreateAIVoltageChanProc>("DAQmxCreateAIVoltageChan")(task, "Dev1/ai0", "", -1, -10.0, 10.0, kValVolts,
-                                                                    nullptr);
-      lib.entry<CfgSampClkTimingProc>("DAQmxCfgSampClkTiming")(task, "", 10000.0, kValRising, kValContSamps, 1000);
-      lib.entry<RegisterEveryNSamplesEventProc>("DAQmxRegisterEveryNSamplesEvent")(task, kValAcquiredIntoBuffer, 10, 0,
-                                                                                   callThroughTheUnload, c.get());
+      const TaskHandle task = makeCallingTask(lib, callThroughTheUnload, c.get());
       ASSERT_EQ(lib.entry<StartTaskProc>("DAQmxStartTask")(task), 0);
       for (int i = 0; i < 10000 && c->calls.load() == 0; ++i) Sleep(1);
       ASSERT_NE(c->calls.load(), 0);
@@ -361,13 +362,7 @@ int32 WINAPI leaveThenOutlastTheUnload(TaskHandle task, int32, uInt32, void* dat
   static auto* c = new LeftCallback{lib->entry<StopTaskProc>("DAQmxStopTask"), lib->entry<StartTaskProc>("DAQmxStartTask"),
                              lib->entry<ClearTaskProc>("DAQmxClearTask"), true};
   c->unloading.store(true);
-  TaskHandle task = nullptr;
-  lib->entry<CreateTaskProc>("DAQmxCreateTask")("", &task);
-  lib->entry<CreateAIVoltageChanProc>("DAQmxCreateAIVoltageChan")(task, "Dev1/ai0", "", -1, -10.0, 10.0, kValVolts,
-                                                                 nullptr);
-  lib->entry<CfgSampClkTimingProc>("DAQmxCfgSampClkTiming")(task, "", 10000.0, kValRising, kValContSamps, 1000);
-  lib->entry<RegisterEveryNSamplesEventProc>("DAQmxRegisterEveryNSamplesEvent")(task, kValAcquiredIntoBuffer, 10, 0,
-                                                                               leaveThenOutlastTheUnload, c);
+  const TaskHandle task = makeCallingTask(*lib, leaveThenOutlastTheUnload, c);
   c->start(task);
   for (int i = 0; i < 10000 && !c->returning.load(); ++i) Sleep(1);
   std::exit(c->answer.load() == 0 ? 7 : 1);
@@ -391,13 +386,7 @@ TEST(NisimUnload, WaitsForACallbackThreadItsOwnCallbackLeft) {
       ASSERT_TRUE(lib.loaded());
       c.reset(new LeftCallback{lib.entry<StopTaskProc>("DAQmxStopTask"), lib.entry<StartTaskProc>("DAQmxStartTask"),
                                lib.entry<ClearTaskProc>("DAQmxClearTask"), restart});
-      TaskHandle task = nullptr;
-      ASSERT_EQ(lib.entry<CreateTaskProc>("DAQmxCreateTask")("", &task), 0);
-      lib.entry<CreateAIVoltageChanProc>("DAQmxCreateAIVoltageChan")(task, "Dev1/ai0", "", -1, -10.0, 10.0, kValVolts,
-                                                                    nullptr);
-      lib.entry<CfgSampClkTimingProc>("DAQmxCfgSampClkTiming")(task, "", 10000.0, kValRising, kValContSamps, 1000);
-      lib.entry<RegisterEveryNSamplesEventProc>("DAQmxRegisterEveryNSamplesEvent")(task, kValAcquiredIntoBuffer, 10, 0,
-                                                                                   leaveThenOutlastTheUnload, c.get());
+      const TaskHandle task = makeCallingTask(lib, leaveThenOutlastTheUnload, c.get());
       EXPECT_EQ(c->start(task), 0);
       // The restarted task calls back on a thread of its own; then it is
       // cleared, which a task cleared by its callback answers as unknown.
