@@ -164,6 +164,9 @@ class FrmMonitor : public QWidget {
   void EndRun(bool runFailed);
   void SetCameraChoicesEnabled(bool enabled);
   bool Failed(LONG status, const char* step);
+  // Why a run cannot start on a board without channels, naming the board as
+  // the refusal of a board without a device does.
+  QString NoChannelsText() const;
   std::vector<RowTexts> RowsAsTheyStand() const;
 
   Options options_;
