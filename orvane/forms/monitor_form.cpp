@@ -238,7 +238,7 @@ void FrmMonitor::Form_Load() {
   channels_ = std::clamp(board_->ChannelCount(board_->BoardTypeIndex()), 0, kRows);
   for (int i = 0; i < kRows; ++i) Picture3[i]->setVisible(i < channels_);
   chkAcq->setCheckState(Qt::Unchecked);
-  if (channels_ == 0) Guidance(QStringLiteral("no channels"));
+  if (channels_ == 0) Guidance(NoChannelsText());
   LayOutRows();
   FileCSV_Refresh();
   FrmCam::Options cam;

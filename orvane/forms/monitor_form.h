@@ -123,6 +123,7 @@ class FrmMonitor : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void changeEvent(QEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
 
  private:
@@ -149,6 +150,7 @@ class FrmMonitor : public QWidget {
   void OpenWithinScreen();
   void FitOnScreen();
   void ShowCameraBeside();
+  void RaiseCamera();
   void InitDrawDefaults();
   void InitColourRecord();
   bool Form_KeyDown(int key, Qt::KeyboardModifiers mods);
@@ -164,6 +166,9 @@ class FrmMonitor : public QWidget {
   void EndRun(bool runFailed);
   void SetCameraChoicesEnabled(bool enabled);
   bool Failed(LONG status, const char* step);
+  // Why a run cannot start on a board without channels, naming the board as
+  // the refusal of a board without a device does.
+  QString NoChannelsText() const;
   std::vector<RowTexts> RowsAsTheyStand() const;
 
   Options options_;
@@ -190,6 +195,9 @@ class FrmMonitor : public QWidget {
   QPoint openAt_;
   QSize openSize_;
   bool shown_ = false;
+  // The camera's window still waits to be raised over the form once the form
+  // holds the keys.
+  bool cameraToRaise_ = false;
   bool closePending_ = false;
   // Set while a run's video is being ended or the camera released: the
   // window events served then start no new run and close nothing.

@@ -63,6 +63,23 @@ void FrmMonitor::ShowCameraBeside() {
   frmCam->setAttribute(Qt::WA_ShowWithoutActivating);
   frmCam->Show();
   activateWindow();
+  // A window manager stacks a window it does not activate under the active
+  // one, and activating the form raises the form: the camera's window is
+  // raised after that activation, at once where the form holds the keys
+  // already, else when it takes them.
+  cameraToRaise_ = true;
+  if (isActiveWindow()) RaiseCamera();
+}
+
+void FrmMonitor::changeEvent(QEvent* event) {
+  QWidget::changeEvent(event);
+  if (event->type() == QEvent::ActivationChange && isActiveWindow()) RaiseCamera();
+}
+
+void FrmMonitor::RaiseCamera() {
+  if (!cameraToRaise_ || !frmCam) return;
+  cameraToRaise_ = false;
+  frmCam->raise();
 }
 
 }  // namespace orvane::forms

@@ -31,6 +31,11 @@ bool FrmMonitor::Failed(LONG status, const char* step) {
   return true;
 }
 
+QString FrmMonitor::NoChannelsText() const {
+  const QString model = QString::fromUtf8(core::BoardTypeRow(board_->BoardTypeIndex()).modelName);
+  return QStringLiteral("cannot record %1: it has no channels").arg(model);
+}
+
 std::vector<RowTexts> FrmMonitor::RowsAsTheyStand() const {
   std::vector<RowTexts> rows;
   for (int i = 0; i < channels_ && i < kRows; ++i) {
@@ -99,7 +104,7 @@ void FrmMonitor::RunAcquisition() {
   if (IsACQ() || endingRun_) return;
   const int n = channels_;
   if (n <= 0) {
-    Guidance(QStringLiteral("no channels"));
+    Guidance(NoChannelsText());
     return;
   }
   // A board with nothing behind it would run and write an empty file.

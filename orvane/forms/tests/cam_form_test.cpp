@@ -243,13 +243,30 @@ TEST_F(CamTest, TheWindowsOpenWithinTheScreenAndTheCameraOverTheForm) {
 
 // The camera's window opens after the form and beside it, but the keys
 // stay with the form: Ctrl+S at start records.
+// Counts the requests that bring the camera's window to the top.
+class CameraRaises : public QObject {
+ public:
+  CameraRaises() { qApp->installEventFilter(this); }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::ZOrderChange && watched->objectName() == QLatin1String("frmCam")) ++count;
+    return false;
+  }
+};
+
+// A window manager stacks a window shown without the keys under the active
+// one: the camera's is raised over the form, which keeps the keys.
 TEST_F(CamTest, TheCameraWindowLeavesTheKeysWithTheForm) {
   WriteInit("DEBUG");
   cam.listText = kTwoCameras;
+  CameraRaises raises;
   FrmMonitor& f = Open();
   ASSERT_TRUE(QTest::qWaitFor([&] { return f.frmCam->isVisible(); }));
   QApplication::processEvents();
   EXPECT_EQ(QApplication::activeWindow(), &f);
+  EXPECT_EQ(raises.count, 1);
   StopAfter(0);
   QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
   EXPECT_EQ(fake.CallsOf("StartSampling").size(), 1u);

@@ -54,15 +54,22 @@ TEST_F(FormTest, UnknownModelSelectsTheFirstType) {
   EXPECT_EQ(fake.CallsOf("SelectBoard"), std::vector<std::string>{"SelectBoard 0 1 20"});
 }
 
-TEST_F(FormTest, ABoardWithoutChannelsRefusesTheRun) {
-  WriteInit("NI-USB-6218-D");
-  FrmMonitor& f = Open();
-  EXPECT_EQ(VisibleRows(f), 0);
-  QTest::mouseClick(f.cmd取込開始, Qt::LeftButton);
-  EXPECT_TRUE(fake.CallsOf("SetupSampling").empty());
-  EXPECT_FALSE(QDir(folder.file("CSV")).exists());
-  EXPECT_EQ(f.LastMessage(), "no channels");
-  EXPECT_FALSE(f.IsACQ());
+TEST_F(FormTest, ABoardWithoutChannelsRefusesTheRunByName) {
+  for (const char* board : {"NI-USB-6218-D", "NI-USB-6218-S"}) {
+    SCOPED_TRACE(board);
+    const QString refusal = QStringLiteral("cannot record %1: it has no channels").arg(QLatin1String(board));
+    WriteInit(board);
+    FrmMonitor& f = Open();
+    EXPECT_EQ(VisibleRows(f), 0);
+    EXPECT_EQ(f.LastMessage(), refusal);
+    f.ClearGuidance();
+    QTest::mouseClick(f.cmd取込開始, Qt::LeftButton);
+    EXPECT_TRUE(fake.CallsOf("SetupSampling").empty());
+    EXPECT_FALSE(QDir(folder.file("CSV")).exists());
+    EXPECT_EQ(f.LastMessage(), refusal);
+    EXPECT_FALSE(f.IsACQ());
+    Close();
+  }
 }
 
 // The caption is one line: a message of several shows each of them, in order.
