@@ -82,9 +82,9 @@ void CALLBACK PictureBox::SurfaceChanged(HWND, const RECT* changed, void* user) 
     if (!box->framePending_ && !box->painting_) post = box->framePending_ = true;
   }
   // The drawing may come from another thread: the widget repaints on its own.
-  // The box is the call's context, so a box destroyed before the call runs
-  // takes the call with it; no guard is made here on the drawing thread.
-  if (post) QMetaObject::invokeMethod(box, [box] { box->ScheduleFrame(); }, Qt::QueuedConnection);
+  // Queued by name, the call is the box's own: a box destroyed first takes it
+  // along, and nothing this thread makes is read on the window thread.
+  if (post) QMetaObject::invokeMethod(box, "ScheduleFrame", Qt::QueuedConnection);
 }
 
 void PictureBox::ScheduleFrame() {

@@ -44,7 +44,7 @@ class PictureBox : public QWidget {
  private:
   static void CALLBACK SurfaceChanged(HWND hWnd, const RECT* changed, void* user);
   // Window thread: shows the changed part once the frame time has passed.
-  void ScheduleFrame();
+  Q_INVOKABLE void ScheduleFrame();
   void ShowFrame();
 
   HWND hwnd_ = nullptr;
