@@ -213,7 +213,7 @@ TEST(GetProcAddress, ByOrdinalUsesThatLibrarysTable) {
   auto tag = function<const char* (*)()>(a, MAKEINTRESOURCE(2));
   ASSERT_NE(tag, nullptr);
   EXPECT_STREQ(tag(), "a");
-  EXPECT_EQ(GetProcAddress(a, MAKEINTRESOURCE(4)), GetProcAddress(a, "ModTestAttachCount"));
+  EXPECT_EQ(GetProcAddress(a, MAKEINTRESOURCE(4)), GetProcAddress(a, "ModTestAttachCount")) << "its first row";
 
   const WORD missing[] = {0, 1, 3, 7 /* names no export */, 0xFFFF};
   for (WORD ordinal : missing) {
