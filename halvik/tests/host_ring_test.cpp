@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <halvik.h>
 #include <halviksim.h>
+#include <outside/halvikdrv.h>
 
 #include <atomic>
 #include <chrono>
@@ -185,6 +186,19 @@ TEST_F(HostRingTest, TheRunEndsWithoutAPollingThreadThatDied) {
   advanceScans(20);
   expectScans(id, 20, 0);
   EXPECT_EQ(stop(id), 0);
+}
+
+// A driver that does not give the ring back when told to: its request is
+// cancelled after a bounded wait, and the new ring is handed over and filled.
+TEST_F(HostRingTest, ARingTheDriverKeepsPastItsReleaseIsCancelled) {
+  configure(4);
+  ASSERT_EQ(entry<decltype(&XanSetAiDeviceBufferMode)>("XanSetAiDeviceBufferMode")(id, 1), 0);
+  ASSERT_TRUE(halviksim::SetFault(kDevice, halvikdrv::kAiBusMasterRelease, {halviksim::Fault::Kind::Status, 0, 1}));
+  ASSERT_EQ(entry<decltype(&XanSetAiMemorySize)>("XanSetAiMemorySize")(id, 4096), 0);
+  ASSERT_EQ(entry<decltype(&XanStartAi)>("XanStartAi")(id), 0);
+  advanceScans(20);
+  expectScans(id, 20, 0);
+  EXPECT_EQ(entry<decltype(&XanStopAi)>("XanStopAi")(id), 0);
 }
 
 // Each device has its own hand-over: taking one device's buffer back leaves

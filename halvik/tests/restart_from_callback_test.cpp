@@ -163,4 +163,33 @@ TEST_F(RestartFromCallbackTest, EachRestartIsWatchedAndTheCallerStopsAndStartsAf
   }
 }
 
+// A start and then a stop from the callback at a run's end leave the run
+// stopped, the stop being the last word: the worker parks, so the caller's
+// next start is taken up and watched.
+TEST_F(RestartFromCallbackTest, AStartThenAStopFromTheCallbackLeaveTheRunStopped) {
+  for (const Family& family : {kFamilies[2], kFamilies[3]}) {
+    SCOPED_TRACE(family.name);
+    short id = -1;
+    ASSERT_EQ(fn<decltype(&XanInit)>("XanInit")(family.road, &id), 0);
+    Restarts r;
+    ASSERT_TRUE(family.setUp(*this, id, r));
+    r.again = [&] {
+      const LONG started = family.start(*this, id);
+      return started != 0 ? started : family.stop(*this, id);
+    };
+    r.left = 1;
+    for (int call = 1; call <= 2; ++call) {
+      SCOPED_TRACE(call);
+      ASSERT_EQ(family.start(*this, id), 0);
+      if (family.kick) {
+        ASSERT_TRUE(family.kick());
+      }
+      ASSERT_TRUE(within([&] { return r.calls.load() == call; }));
+    }
+    EXPECT_EQ(r.refused.load(), 0);
+    EXPECT_EQ(family.stop(*this, id), 0);
+    EXPECT_EQ(fn<decltype(&XanExit)>("XanExit")(id), 0);
+  }
+}
+
 }  // namespace

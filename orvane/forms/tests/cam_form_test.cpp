@@ -321,6 +321,25 @@ TEST_F(CamTest, FrameTimeFileHoldsTheReportedTablesBoundedEachEndingInZero) {
   }
 }
 
+// While the recording goes on, frames and blocks keep counts of their own
+// (a slow camera gives fewer frames than blocks, a fast one more), read
+// after read into the same room.
+TEST_F(CamTest, LiveTablesTakeTheFramesAndTheBlocksEachAtItsOwnCount) {
+  LiveCaptureTables live;
+  for (const auto& [frames, blocks] : {std::pair(1, 3), std::pair(3, 1)}) {
+    cam.reportedFrames = frames;
+    cam.reportedBlocks = blocks;
+    cam.positions.assign(static_cast<std::size_t>(frames), 5);
+    cam.times.assign(cam.positions.size(), 0.5);
+    cam.blockTimes.assign(static_cast<std::size_t>(blocks), 100);
+    const CaptureTables t = live.Read(core::VekmathInUse());
+    EXPECT_EQ(t.Frames(), frames);
+    EXPECT_EQ(t.Blocks(), blocks);
+    EXPECT_EQ(t.blockTimes.front(), 100);
+    EXPECT_EQ(t.blockTimes.back(), 0);
+  }
+}
+
 TEST_F(CamTest, AFrameTimeFileThatCannotBeWrittenIsReported) {
   cam.listText = kTwoCameras;
   auto f = OpenCam();

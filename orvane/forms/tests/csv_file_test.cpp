@@ -21,18 +21,19 @@ TEST(CsvFile, MakesTheFolderAndAppendsBlocks) {
   const QString path = folder.file("CSV/20250302_090507.CSV");
   const float first[] = {1.25f, 3.0f, -2.0f, 0.5f};  // two channels, two scans
   const float second[] = {-0.0f, 1e30f};             // two channels, one scan
-  {
-    CsvFile file;
-    ASSERT_TRUE(file.Open(path));
-    EXPECT_TRUE(file.WriteBlock(first, 2, 2));
-    file.Close();
-    EXPECT_FALSE(file.IsOpen());
-  }
-  CsvFile again;
-  ASSERT_TRUE(again.Open(path));
-  EXPECT_TRUE(again.WriteBlock(second, 2, 1));
-  EXPECT_TRUE(again.WriteBlock(first, 2, 2));  // a larger block after a smaller one
-  again.Close();
+  CsvFile file;
+  ASSERT_TRUE(file.Open(path));
+  EXPECT_TRUE(file.WriteBlock(first, 2, 2));
+  EXPECT_EQ(file.Blocks(), 1);
+  file.Close();
+  EXPECT_FALSE(file.IsOpen());
+  // The next run counts only the blocks it writes itself.
+  ASSERT_TRUE(file.Open(path));
+  EXPECT_EQ(file.Blocks(), 0);
+  EXPECT_TRUE(file.WriteBlock(second, 2, 1));
+  EXPECT_TRUE(file.WriteBlock(first, 2, 2));  // a larger block after a smaller one
+  EXPECT_EQ(file.Blocks(), 2);
+  file.Close();
   EXPECT_EQ(folder.read("CSV/20250302_090507.CSV"),
             QByteArray("1.25,-2,\r\n3,0.5,\r\n0,1E+30,\r\n1.25,-2,\r\n3,0.5,\r\n"));
 }

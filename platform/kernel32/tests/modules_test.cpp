@@ -147,6 +147,24 @@ TEST(ModuleLoading, LibraryPathIsSearchedFirst) {
   ::unsetenv("ORVANE_LIBRARY_PATH");
 }
 
+// Two loaded libraries of one file name, from two folders: the name asks
+// for the one loaded first, as the loader's own list has them.
+TEST(ModuleLoading, ANameTwoLoadedLibrariesShareIsTheEarlierOne) {
+  HMODULE b = LoadLibraryA("modtestb.dll");
+  ASSERT_NE(b, nullptr);
+  std::string builtA = fileNameOf(GetModuleHandleA("modtestc"));
+  builtA = builtA.substr(0, builtA.rfind('/')) + "/libmodtesta.so";
+  const ScratchFolder scratch("modules_test");
+  const std::filesystem::path copy = std::filesystem::path(scratch.path()) / "libmodtestb.so";
+  std::filesystem::copy_file(builtA, copy, std::filesystem::copy_options::overwrite_existing);
+  void* later = ::dlopen(copy.c_str(), RTLD_NOW);
+  ASSERT_NE(later, nullptr) << ::dlerror();
+  EXPECT_EQ(GetModuleHandleA("modtestb"), b);
+  EXPECT_EQ(tagOf(GetModuleHandleA("modtestb")), "b");
+  EXPECT_EQ(::dlclose(later), 0);
+  EXPECT_TRUE(FreeLibrary(b));
+}
+
 TEST(ModuleFileName, ProgramAndLibraryPathsWithWindowsTruncation) {
   char exe[4096];
   ssize_t exeLength = ::readlink("/proc/self/exe", exe, sizeof exe);
@@ -213,7 +231,7 @@ TEST(GetProcAddress, ByOrdinalUsesThatLibrarysTable) {
   auto tag = function<const char* (*)()>(a, MAKEINTRESOURCE(2));
   ASSERT_NE(tag, nullptr);
   EXPECT_STREQ(tag(), "a");
-  EXPECT_EQ(GetProcAddress(a, MAKEINTRESOURCE(4)), GetProcAddress(a, "ModTestAttachCount"));
+  EXPECT_EQ(GetProcAddress(a, MAKEINTRESOURCE(4)), GetProcAddress(a, "ModTestAttachCount")) << "its first row";
 
   const WORD missing[] = {0, 1, 3, 7 /* names no export */, 0xFFFF};
   for (WORD ordinal : missing) {

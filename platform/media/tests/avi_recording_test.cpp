@@ -185,6 +185,11 @@ TEST_F(AviRecording, AFullDiskFailsTheWriteAndKeepsTheFramesBefore) {
         AVIFileRelease(avi);
       } else {
         AVIFileRelease(avi);
+        // The stream still holds the file: it takes frames until it goes too.
+        EXPECT_EQ(AVIStreamWrite(video, written, 1, pixels.data(), static_cast<LONG>(pixels.size()), AVIIF_KEYFRAME,
+                                 nullptr, nullptr),
+                  AVIERR_OK);
+        ++written;
         AVIStreamRelease(video);
       }
       EXPECT_EQ(GetLastError(), full ? static_cast<DWORD>(ERROR_WRITE_FAULT) : static_cast<DWORD>(ERROR_SUCCESS));

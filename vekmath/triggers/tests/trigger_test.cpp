@@ -120,6 +120,15 @@ TEST(TriggerDetection, TheRunsFirstScanIsNoCrossing) {
   }
 }
 
+// With the window ending at its crossing, the run's first pass starts at
+// the run's first scan itself: the ring's end is still not before it.
+TEST(TriggerDetection, AFirstPassFromTheRunsFirstScanDoesNotCompareItWithTheRingsEnd) {
+  Feeder f(2, 200, settings(1000, 500));
+  f.ring()[199] = 800;
+  f.pass({1200, 1200, 1200});
+  EXPECT_FALSE(f.events.flagsSnapshot().roseA);
+}
+
 TEST(TriggerDetection, FallingNeedsBThenA) {
   Feeder f(2, 200, settings(500, 1000));
   f.pass({2000, 2000, 2000, 2000, 2000, 400});

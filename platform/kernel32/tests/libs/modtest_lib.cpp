@@ -115,5 +115,6 @@ DLL_EXPORT DWORD ModTestStartedThreadResult() {
 
 #ifdef MODTEST_IS_A
 DLL_EXPORT int ModTestAOnly() { return attachCount; }
-ORVANE_ORDINALS({2, "ModTestTag"}, {4, "ModTestAttachCount"}, {7, "ModTestNotExported"})
+// Ordinal 4 twice: the first row is the one that counts.
+ORVANE_ORDINALS({2, "ModTestTag"}, {4, "ModTestAttachCount"}, {7, "ModTestNotExported"}, {4, "ModTestTag"})
 #endif
