@@ -28,6 +28,26 @@ class ReadBlockEventTest : public ::testing::Test {
     endRun();
     SetupSampling3(0);
   }
+
+  // Sets up the simulated board for trigger events on the first channels,
+  // windows of `scans` scans, and leaves the ring as a run that has just
+  // started, for the test to feed passes to by hand.
+  static void startHandFedRun(LONG channels, LONG scans) {
+    ASSERT_EQ(configureSimulated(channels, scans), 0);
+    SetupSampling3(1);
+    SHORT list[32] = {};
+    for (LONG c = 0; c < channels; ++c) list[c] = static_cast<SHORT>(c + 1);
+    LONG status = -1;
+    SetupSampling(channels, list, scans, 1, 1000, 0, channels, 500, 1000, &status);
+    ASSERT_EQ(status, 0);
+    Ring& r = ring();
+    r.clearForRun();
+    resetReaderForRun();
+    triggerEvents().reset();
+    triggerEvents().arm(currentTriggerSettings());
+    r.started.store(1);
+    r.running.store(1);
+  }
 };
 
 // One channel, a square wave of 200 rows: low (raw 0) for rows 0-99, high
@@ -92,20 +112,9 @@ TEST_F(ReadBlockEventTest, AWindowTheRingCameRoundToIsReportedNotHandedOut) {
   Ring& r = ring();
   for (const auto& row : rows) {
     SCOPED_TRACE(row.produced);
-    ASSERT_EQ(configureSimulated(kChannels, kScans), 0);
-    SetupSampling3(1);
-    SHORT list[32] = {};
-    for (LONG c = 0; c < kChannels; ++c) list[c] = static_cast<SHORT>(c + 1);
-    LONG status = -1;
-    SetupSampling(kChannels, list, kScans, 1, 1000, 0, kChannels, 500, 1000, &status);
-    ASSERT_EQ(status, 0);
+    startHandFedRun(kChannels, kScans);
+    if (HasFatalFailure()) return;
     ASSERT_EQ(r.length.load(), kLap * kChannels);
-    r.clearForRun();
-    resetReaderForRun();
-    triggerEvents().reset();
-    triggerEvents().arm(currentTriggerSettings());
-    r.started.store(1);
-    r.running.store(1);
     for (int64_t scan = 0; scan < row.produced;) {
       const int32_t pass = static_cast<int32_t>(std::min<int64_t>(r.roomScans(kChannels), row.produced - scan));
       for (int32_t s = 0; s < pass; ++s) {
@@ -120,6 +129,7 @@ TEST_F(ReadBlockEventTest, AWindowTheRingCameRoundToIsReportedNotHandedOut) {
     ASSERT_EQ(triggerEvents().completedCount(), 1);
     std::vector<SHORT> block(kChannels * kScans, 7);
     LONG running = -1;
+    LONG status = -1;
     ReadBlock(block.data(), kScans, &running, &status);
     EXPECT_EQ(status, row.status);
     if (row.status == 0) {
@@ -149,18 +159,8 @@ TEST_F(ReadBlockEventTest, APulseInTheRunsFirstPassIsAnEvent) {
   Ring& r = ring();
   for (const int32_t pulse : {1, 2, 2500, kPass - 1, kPass}) {
     SCOPED_TRACE(pulse);
-    ASSERT_EQ(configureSimulated(1, kScans), 0);
-    SetupSampling3(1);
-    const SHORT list[32] = {1};
-    LONG status = -1;
-    SetupSampling(1, list, kScans, 1, 1000, 0, 1, 500, 1000, &status);
-    ASSERT_EQ(status, 0);
-    r.clearForRun();
-    resetReaderForRun();
-    triggerEvents().reset();
-    triggerEvents().arm(currentTriggerSettings());
-    r.started.store(1);
-    r.running.store(1);
+    startHandFedRun(1, kScans);
+    if (HasFatalFailure()) return;
     for (int32_t first = 0; first < 3 * kPass; first += kPass) {
       for (int32_t s = 0; s < kPass; ++s) r.incoming[s] = first + s == pulse ? 32768 + 2000 : 32768;
       appendPass(1, kPass, true);
@@ -168,6 +168,7 @@ TEST_F(ReadBlockEventTest, APulseInTheRunsFirstPassIsAnEvent) {
     ASSERT_EQ(triggerEvents().completedCount(), 1);
     std::vector<SHORT> block(kScans, 7);
     LONG running = -1;
+    LONG status = -1;
     ReadBlock(block.data(), kScans, &running, &status);
     EXPECT_EQ(status, 0);
     std::vector<SHORT> window(kScans, 0);
